@@ -1,0 +1,30 @@
+// What a front-end does: show the visible page of Screen(), put the keys a
+// person types into Keyboard(), sound the beep, and run the program.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kivo {
+
+// Thrown on the program's thread to end the program with a status ("#QUIT",
+// or the headless front-end's end of input).
+struct ProgramEnd {
+  int status = 0;
+};
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Runs `program` (the conversation, which ends by throwing ProgramEnd)
+  // and returns the process exit status.
+  virtual int Run(const std::function<void()>& program) = 0;
+};
+
+std::unique_ptr<Frontend> MakeHeadlessFrontend();
+// These return null when the window or the terminal cannot be used here.
+std::unique_ptr<Frontend> MakeWindowFrontend();
+std::unique_ptr<Frontend> MakeTerminalFrontend();
+
+}  // namespace kivo

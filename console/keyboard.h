@@ -1,0 +1,61 @@
+// Keyboard and line input: the key queue that the front-end fills, the
+// single-key operations and the line editor that every prompt uses.
+//
+// A key is a text of one byte (1-255; Enter 13, Backspace 8, Tab 9,
+// Escape 27) or of two bytes for an extended key: byte 255 and a letter.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace kivo {
+
+// Second bytes of the extended keys.
+namespace keys {
+constexpr char kUp = 'H', kDown = 'P', kLeft = 'K', kRight = 'M', kInsert = 'R', kDelete = 'S',
+               kHome = 'G', kEnd = 'O', kPageUp = 'I', kPageDown = 'Q', kF1 = ';', kWindowClose = 'k';
+inline std::string Extended(char second) { return std::string{'\xFF', second}; }
+}  // namespace keys
+
+class KeyQueue {
+ public:
+  static constexpr int kSlots = 16;   // a ring of 16 slots holds at most 15 keys
+
+  // From the front-end's thread: queue a key (the oldest is dropped when 15
+  // are waiting), set the key-arrived flag and wake a waiting reader.
+  void Push(const std::string& key);
+
+  // From the program's thread.
+  std::string ReadKey();        // oldest key, or "" at once; clears the flag
+  void WaitKey();               // until the key-arrived flag is set; clears it
+  void WaitUntilQueued();       // until at least one key is queued
+  bool Empty() const;
+  int Size() const;
+  void Reset();                 // empty queue, flag cleared
+
+  // Called on the program's thread, without the lock, whenever a wait is
+  // about to block. The headless front-end feeds its next key here.
+  void SetStarveHandler(std::function<void()> handler);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string slots_[kSlots];
+  int head_ = 0, tail_ = 0;
+  bool keyArrived_ = false;
+  std::function<void()> starve_;
+};
+
+// The program's one keyboard.
+KeyQueue& Keyboard();
+
+// Prints the prompt and "? ", edits one line on the screen and returns it.
+std::string ReadLine(const std::string& prompt);
+// As ReadLine, then converts the line's first item to a whole number.
+long long ReadNumber(const std::string& prompt);
+// The conversion ReadNumber applies to a line.
+long long LineToNumber(const std::string& line);
+
+}  // namespace kivo

@@ -1,0 +1,21 @@
+// Random numbers for replies, the seconds counter and the time stamp texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kivo {
+
+// The next value of the 15-bit generator times 1/32768 (0 <= value < 1);
+// Random(0) repeats the last value (0 before the first draw).
+double Random(double x = 1);
+// Puts the generator back to its state at start-up (for tests).
+void ResetRandom();
+
+// Seconds from a monotonic counter; only differences mean anything.
+double Timer();
+// Local time "HH:MM:SS" and local date "MM-DD-YYYY".
+std::string TimeText();
+std::string DateText();
+
+}  // namespace kivo

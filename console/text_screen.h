@@ -1,0 +1,97 @@
+// The text screen: four pages of 80x25 character cells, a work page that
+// receives all drawing and a visible page that the front-end shows, one pair
+// of colours, one text window (the rows inside which printing wraps and
+// scrolls) and one cursor.
+//
+// All drawing happens on the program's thread. A front-end on another thread
+// takes a consistent copy of the visible page with VisiblePage() and learns
+// of changes through ChangeCount() or the change listener.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kPageCount = 4;
+
+// What follows a print: the cursor stays, goes to a new line, or to the next
+// 14-column print zone.
+enum class Ending { Stay, NewLine, NextZone };
+
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t foreground = 0;
+  std::uint8_t background = 0;
+  bool marked = false;             // the line editor's insertion mark
+  std::uint8_t markColour = 0;     // colour of that one-pixel line
+  bool operator==(const Cell&) const = default;
+};
+
+// One page, row-major: cell (row, column), both from 1, is
+// cells[(row - 1) * 80 + (column - 1)].
+struct Page {
+  std::array<Cell, kScreenRows * kScreenColumns> cells{};
+  const Cell& At(int row, int column) const { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  Cell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+};
+
+// The 16-colour text palette as 0xRRGGBB.
+extern const std::array<std::uint32_t, 16> kPalette;
+
+class TextScreen {
+ public:
+  TextScreen();
+
+  void OpenScreen();
+  void SetPages(int workPage, int visiblePage);   // -1 leaves one unchanged
+  void SetColour(int foreground, int background);
+  void SetForeground(int foreground);
+  void SetBackground(int background);
+  void SetTextWindow(int top, int bottom);        // 0 stands for 1 / 25
+  void SetTextWindow() { SetTextWindow(0, 0); }
+  void ClearTextWindow();
+  void ClearWholeScreen();
+  void MoveCursor(int row, int column);
+  int CursorRow() const;
+  int CursorColumn() const;
+  void PrintText(std::string_view text, Ending ending = Ending::Stay);
+  void PrintNumber(long long number, Ending ending = Ending::Stay);
+  void PrintEnding(Ending ending);
+  void Beep();
+  void DrawInsertionMark();
+
+  int Foreground() const;
+  int Background() const;
+  int WindowTop() const;
+  int WindowBottom() const;
+  int WorkPage() const;
+  int VisiblePage() const;
+  bool CursorParked() const;
+
+  // For front-ends and tests, from any thread.
+  Page CopyPage(int page) const;
+  Page CopyVisiblePage() const;
+  std::uint64_t ChangeCount() const;   // grows whenever the visible page may have changed
+  // Blocks until ChangeCount() differs from `seen` or the timeout passes;
+  // returns the current count.
+  std::uint64_t WaitForChange(std::uint64_t seen, int timeoutMilliseconds) const;
+  void SetChangeListener(std::function<void()> listener);  // called after each change
+  void SetBeepHandler(std::function<void()> handler);
+
+ private:
+  struct Impl;
+  Impl* impl_;   // never freed: the screen lives as long as the process
+};
+
+// The program's one screen.
+TextScreen& Screen();
+
+}  // namespace kivo

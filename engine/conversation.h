@@ -1,0 +1,46 @@
+// The state of a running program and the conversation loop.
+#pragma once
+
+#include <string>
+
+#include "engine/vocabulary.h"
+#include "storage/record_file.h"
+
+namespace kivo {
+
+// Which handling receives a raised error.
+enum class ErrorHandling { General, File };
+
+struct ConversationState {
+  VocabularyTable WordTable{kWordCapacity};                   // WordCount is WordTable.Count
+  VocabularyTable QuestionWordTable{kQuestionWordCapacity};   // QuestionWordCount likewise
+
+  std::string CurrentLine;
+  std::string LastReply;
+  int UserColour = 7;
+  int ProgramColour = 14;
+  int BackColour = 1;
+  bool ImportActive = false;
+  bool StartingUp = false;
+  bool GreetingPending = false;
+  std::string FileName;
+  bool PagesOnDemand = false;
+  long long PauseCount = 0;
+  double SecondsPerCount = 0;   // measured by the speed calibration, for the pacing pause
+  int EchoRow = 0;
+  bool KeepEcho = false;
+
+  ErrorHandling Handling = ErrorHandling::General;
+  std::string ErrorFileName;    // the file that the running file command names in its messages
+  std::string ImportFileName;
+  int ProgressPhase = 1;        // 1 to 4, never reset
+  RecordFile OpenFile;          // the one open file (the import file while importing)
+};
+
+// Runs the conversation for ever; returns only by ProgramEnd (see frontend.h).
+void RunConversation(ConversationState& state);
+// One turn from the loop head (for tests): reads a line or an import item,
+// and learns, answers or dispatches it. Errors are reported inside.
+void ConversationTurn(ConversationState& state);
+
+}  // namespace kivo
