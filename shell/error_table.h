@@ -10,6 +10,11 @@ struct RaisedError {
   int number;
 };
 
+// Thrown to go straight back to the loop head without the dispatcher's
+// tidying (a command that ends early, or the answer N to the overwrite
+// question).
+struct BackToLoopHead {};
+
 constexpr int kErrorSubscriptOutOfRange = 9;
 constexpr int kErrorFileNotFound = 53;
 constexpr int kErrorDeviceIo = 57;
