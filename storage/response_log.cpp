@@ -1,1 +1,8 @@
-// (to be written)
+// "#COPY" (minimal first version).
+#include "storage/response_log.h"
+
+namespace kivo {
+
+void CopyLastReply(ConversationState&) {}
+
+}  // namespace kivo
