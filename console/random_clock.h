@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kivo {
@@ -17,5 +18,10 @@ double Timer();
 // Local time "HH:MM:SS" and local date "MM-DD-YYYY".
 std::string TimeText();
 std::string DateText();
+
+// The two texts for a given broken-down local time (TimeText and DateText
+// apply them to the current time).
+std::string TimeTextOf(const std::tm& local);
+std::string DateTextOf(const std::tm& local);
 
 }  // namespace kivo

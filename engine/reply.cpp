@@ -1,1 +1,120 @@
-// (to be written)
+// Composing a reply: choose statement or question, draw a first word that
+// has begun a sentence, then walk random links, tossing a coin at every word,
+// until the toss stops at a word that has ended a sentence or a word has
+// nowhere to go.
+#include "engine/reply.h"
+
+#include <algorithm>
+
+#include "console/random_clock.h"
+
+namespace kivo {
+
+const char* const kNoWordsReply = "I have no words in my vocabulary yet!";
+
+namespace {
+
+// A cycle of links through words that never ended a sentence (the line
+// "A B A B ." makes one) would walk for ever. The walk stops after this many
+// words and the reply ends there with its mark. Realistic vocabularies
+// reach a stopping word long before: a walk meets one every few words and
+// stops there half the time.
+constexpr int kMaxReplyWords = 200;
+
+// Rows 1..this are in use and exist.
+int RowsInUse(const VocabularyTable& table) {
+  int last = static_cast<int>(table.Rows.size()) - 1;
+  return std::clamp(table.Count, 0, std::max(last, 0));
+}
+
+// INT(R * n) for the next value R of the generator.
+int Draw(int n) { return static_cast<int>(Random(1) * n); }
+
+// Row 0: empty in every cell.
+const WordRow& EmptyRow() {
+  static const WordRow empty;
+  return empty;
+}
+
+bool AnyStartRow(const VocabularyTable& table, int rows) {
+  for (int row = 1; row <= rows; ++row) {
+    if (table.Rows[row].Start == "1") return true;
+  }
+  return false;
+}
+
+// Draws rows until one has begun a sentence. A table without any such row
+// (possible only from a vocabulary file) would make that search endless:
+// after the first probe misses, the table is checked once, and when no row
+// has Start "1" the first probed row starts the reply anyway. Whenever such
+// a row exists, the draws are exactly those of the plain search, which ends
+// because the generator's period yields every 15-bit value.
+int ChooseFirstRow(const VocabularyTable& table, int rows) {
+  int firstProbe = Draw(rows) + 1;
+  if (table.Rows[firstProbe].Start == "1") return firstProbe;
+  if (!AnyStartRow(table, rows)) return firstProbe;
+  for (;;) {
+    int row = Draw(rows) + 1;
+    if (table.Rows[row].Start == "1") return row;
+  }
+}
+
+// The row a link's text names. A link must never lead outside the table:
+// anything that is not plain decimal digits naming a row in use (row 0, a
+// row past the count or capacity, a sign, letters, the empty text, a number
+// too long to hold) is read as row 0, whose cells are empty, so the walk
+// appends an empty word and ends there. Leading zeros still read as decimal.
+int FollowLink(std::string_view link, int rows) {
+  int row = 0;
+  for (char c : link) {
+    if (c < '0' || c > '9') return 0;
+    row = row * 10 + (c - '0');
+    if (row > rows) return 0;
+  }
+  return row;
+}
+
+// Row 0 is read as empty cells whatever it holds.
+const WordRow& CellsOf(const VocabularyTable& table, int row) {
+  return row == 0 ? EmptyRow() : table.Rows[static_cast<std::size_t>(row)];
+}
+
+// Step 6: the walk from the first word. A list without any "|" (read from
+// a file) counts 0 links, so j is 0 and its whole text is the link.
+void Walk(const VocabularyTable& table, int rows, int row, bool question, std::string& reply) {
+  for (int words = 1;; ++words) {
+    const WordRow& cells = CellsOf(table, row);
+    reply += cells.Word;
+    int toss = Draw(2);
+    bool ends = (cells.End == "1" && toss == 1) || cells.Links.empty() ||
+                (question && cells.Links == "0");
+    if (ends || words >= kMaxReplyWords) break;
+    int j = Draw(LinkCount(table, row));
+    reply += ' ';
+    row = FollowLink(LinkAt(table, row, j), rows);
+  }
+  reply += question ? '?' : '.';
+}
+
+}  // namespace
+
+std::string ComposeReply(const VocabularyTable& words, const VocabularyTable& questions) {
+  int wordCount = RowsInUse(words);
+  int questionCount = RowsInUse(questions);
+  if (wordCount == 0 && questionCount == 0) return kNoWordsReply;
+
+  int choice = 2;
+  if (wordCount > 0 && questionCount > 0) choice = Draw(3) + 1;
+  if (wordCount <= 1) choice = 1;
+  if (questionCount == 0) choice = 2;
+  bool question = choice == 1;
+
+  const VocabularyTable& table = question ? questions : words;
+  int rows = question ? questionCount : wordCount;
+  std::string reply;
+  reply.reserve(96);
+  Walk(table, rows, ChooseFirstRow(table, rows), question, reply);
+  return reply;
+}
+
+}  // namespace kivo

@@ -2,6 +2,7 @@
 // cells exactly as a vocabulary file holds them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,14 @@ struct VocabularyTable {
   int Capacity;
   int Count = 0;
   std::vector<WordRow> Rows;
-  // (private to vocabulary.cpp: index state may be added here)
+
+  // Private to vocabulary.cpp: a hash index of the Word cells of rows
+  // 1..Count. Each bucket is a chain of row numbers in ascending order, so
+  // the first equal word met on a chain is the row a scan from row 1 finds.
+  // It holds row numbers only, so a copied table keeps a true index.
+  std::vector<int> IndexHeads;          // bucket -> first row, 0 = empty
+  std::vector<int> IndexNext;           // row -> next row on its chain
+  std::vector<std::uint32_t> IndexHash; // row -> hash of its Word
 };
 
 int FindWord(const VocabularyTable& table, std::string_view word);   // 0 if absent
