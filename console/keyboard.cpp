@@ -1,1 +1,384 @@
-// (to be written)
+#include "console/keyboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "console/text_screen.h"
+
+namespace kivo {
+
+// ---------------------------------------------------------------------------
+// The key queue
+
+void KeyQueue::Push(const std::string& key) {
+  {
+    std::lock_guard lock(mutex_);
+    // One slot always stays free, so that head == tail means empty.
+    if ((tail_ + 1) % kSlots == head_) head_ = (head_ + 1) % kSlots;
+    slots_[tail_] = key;
+    tail_ = (tail_ + 1) % kSlots;
+    keyArrived_ = true;
+  }
+  arrived_.notify_all();
+}
+
+std::string KeyQueue::ReadKey() {
+  std::lock_guard lock(mutex_);
+  keyArrived_ = false;
+  if (head_ == tail_) return {};
+  std::string key = std::move(slots_[head_]);
+  slots_[head_].clear();
+  head_ = (head_ + 1) % kSlots;
+  return key;
+}
+
+// Waits until `ready` holds (checked under the lock) and returns with the
+// lock held. Before each block the starve handler gets its chance to supply
+// a key, without the lock held.
+template <typename Ready>
+static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_variable& arrived,
+                                            const std::function<void()>& starve, Ready ready) {
+  std::unique_lock lock(mutex);
+  while (!ready()) {
+    std::function<void()> handler = starve;
+    if (handler) {
+      lock.unlock();
+      handler();
+      lock.lock();
+      if (ready()) break;
+    }
+    arrived.wait(lock);
+  }
+  return lock;
+}
+
+void KeyQueue::WaitKey() {
+  auto lock = WaitFor(mutex_, arrived_, starve_, [this] { return keyArrived_; });
+  keyArrived_ = false;
+}
+
+void KeyQueue::WaitUntilQueued() {
+  WaitFor(mutex_, arrived_, starve_, [this] { return head_ != tail_; });
+}
+
+bool KeyQueue::Empty() const {
+  std::lock_guard lock(mutex_);
+  return head_ == tail_;
+}
+
+int KeyQueue::Size() const {
+  std::lock_guard lock(mutex_);
+  return (tail_ - head_ + kSlots) % kSlots;
+}
+
+void KeyQueue::Reset() {
+  std::lock_guard lock(mutex_);
+  for (std::string& slot : slots_) slot.clear();
+  head_ = tail_ = 0;
+  keyArrived_ = false;
+}
+
+void KeyQueue::SetStarveHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  starve_ = std::move(handler);
+}
+
+KeyQueue& Keyboard() {
+  // Never destroyed, so that a front-end's thread may still push while the
+  // process ends.
+  static KeyQueue* const keyboard = new KeyQueue;
+  return *keyboard;
+}
+
+// ---------------------------------------------------------------------------
+// The line editor
+
+namespace {
+
+// Keys as the editor sees them: a byte, or 256 * letter + 255 for an
+// extended key.
+constexpr int ExtendedCode(char letter) { return 256 * static_cast<unsigned char>(letter) + 255; }
+constexpr int kBackspace = 8, kTab = 9, kLineFeed = 10, kEnter = 13, kEscape = 27;
+
+int KeyCode(const std::string& key) {
+  if (key.size() == 2 && static_cast<unsigned char>(key[0]) == 255) return ExtendedCode(key[1]);
+  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+  return -1;
+}
+
+// The line being edited and where it stands on the screen. Position p of
+// the line (0 = its first character) lies in row startRow + (startColumn - 1
+// + p) / 80. startRow goes up as the window scrolls and may lie far above
+// the window for a line longer than the window; only rows inside the window
+// are ever drawn.
+struct LineEditor {
+  TextScreen& screen;
+  std::string line;
+  long long pos = 0;
+  long long startRow = 1;
+  int startColumn = 1;
+
+  long long Length() const { return static_cast<long long>(line.size()); }
+  long long RowOf(long long p) const { return startRow + (startColumn - 1 + p) / kScreenColumns; }
+  int ColumnOf(long long p) const { return static_cast<int>((startColumn - 1 + p) % kScreenColumns) + 1; }
+  // The first position of a screen row (at or after the line's start).
+  long long FirstPositionOfRow(long long row) const {
+    if (row <= startRow) return 0;
+    return (row - startRow) * kScreenColumns - (startColumn - 1);
+  }
+  char CharAt(long long p) const { return p < Length() ? line[static_cast<std::size_t>(p)] : ' '; }
+
+  // Draws positions [from, to) (blanks past the end of the line) without
+  // scrolling: positions above the window or below rows `lastRow` are left
+  // out. A position at or after the end draws a blank.
+  void Draw(long long from, long long to, long long lastRow) {
+    from = std::max(from, FirstPositionOfRow(screen.WindowTop()));
+    to = std::min(to, FirstPositionOfRow(lastRow + 1));
+    const long long firstRow = RowOf(from);
+    if (from >= to || firstRow < screen.WindowTop() || firstRow > screen.WindowBottom()) return;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(to - from));
+    for (long long p = from; p < to; ++p) text += CharAt(p);
+    screen.MoveCursor(static_cast<int>(firstRow), ColumnOf(from));
+    screen.PrintText(text);
+  }
+  void DrawInWindow(long long from, long long to) { Draw(from, to, screen.WindowBottom()); }
+
+  // Brings the insertion point into the window: below it the window scrolls
+  // up as printing would; above it (a line longer than the window) the line
+  // is drawn again further down.
+  void KeepInsertionPointInWindow() {
+    const int top = screen.WindowTop();
+    const int bottom = screen.WindowBottom();
+    const long long row = RowOf(pos);
+    if (row > bottom) {
+      const long long rows = row - bottom;
+      screen.MoveCursor(bottom, 1);
+      screen.PrintText(std::string(static_cast<std::size_t>(std::min<long long>(rows, bottom - top + 1)), '\n'));
+      startRow -= rows;
+      DrawInWindow(FirstPositionOfRow(std::max<long long>(top, bottom - rows + 1)), Length());
+    } else if (row < top) {
+      startRow += top - row;
+      // The line now starts on the top row or above; what its first row held
+      // left of the line is gone with the scrolled-off prompt.
+      if (startRow == top && startColumn > 1) {
+        screen.MoveCursor(top, 1);
+        screen.PrintText(std::string(static_cast<std::size_t>(startColumn - 1), ' '));
+      }
+      DrawInWindow(0, Length());
+    }
+  }
+
+  void MarkInsertionPoint() {
+    screen.MoveCursor(static_cast<int>(RowOf(pos)), ColumnOf(pos));
+    screen.DrawInsertionMark();
+  }
+  void RemoveMark() { DrawInWindow(pos, pos + 1); }
+
+  // Inserts text at pos and redraws the rest of the line. The redraw may
+  // scroll the window as printing does, but never so far that the new
+  // insertion point would leave it.
+  void Insert(const std::string& text) {
+    const long long from = pos;
+    line.insert(static_cast<std::size_t>(pos), text);
+    pos += static_cast<long long>(text.size());
+    const int top = screen.WindowTop();
+    const int bottom = screen.WindowBottom();
+    const long long lastRow = std::max<long long>(bottom, RowOf(pos) + (bottom - top));
+    const long long lastDrawn = std::min(Length(), FirstPositionOfRow(lastRow + 1)) - 1;
+    Draw(from, Length(), lastRow);
+    if (lastDrawn >= from && RowOf(lastDrawn) > bottom) startRow -= RowOf(lastDrawn) - bottom;
+    KeepInsertionPointInWindow();
+  }
+
+  // Deletes the character at pos; the rest moves one place left and a blank
+  // covers the old last character.
+  void DeleteAtPos() {
+    line.erase(static_cast<std::size_t>(pos), 1);
+    DrawInWindow(pos, Length() + 1);
+  }
+
+  void MoveTo(long long newPos) {
+    pos = newPos;
+    KeepInsertionPointInWindow();
+  }
+
+  void Escape() {
+    const long long oldLength = Length();
+    line.clear();
+    DrawInWindow(0, oldLength);
+    MoveTo(0);
+  }
+
+  // Returns true when the key ends the edit.
+  bool Apply(int key) {
+    if (key >= 32 && key <= 255) {
+      Insert(std::string(1, static_cast<char>(key)));
+    } else if (key == kTab) {
+      Insert(std::string(static_cast<std::size_t>(8 - pos % 8), ' '));
+    } else if (key == kBackspace) {
+      if (pos > 0) {
+        MoveTo(pos - 1);
+        DeleteAtPos();
+      }
+    } else if (key == ExtendedCode(keys::kDelete)) {
+      if (pos < Length()) {
+        DeleteAtPos();
+      } else {
+        screen.Beep();
+      }
+    } else if (key == kEscape) {
+      Escape();
+    } else if (key == ExtendedCode(keys::kLeft)) {
+      if (pos > 0) MoveTo(pos - 1);
+    } else if (key == ExtendedCode(keys::kRight)) {
+      if (pos < Length()) MoveTo(pos + 1);
+    } else if (key == ExtendedCode(keys::kHome)) {
+      MoveTo(0);
+    } else if (key == ExtendedCode(keys::kEnd)) {
+      MoveTo(Length());
+    } else if (key == ExtendedCode(keys::kUp)) {
+      if (pos >= kScreenColumns) MoveTo(pos - kScreenColumns);
+    } else if (key == ExtendedCode(keys::kDown)) {
+      if (pos + kScreenColumns <= Length()) MoveTo(pos + kScreenColumns);
+    } else if (key == kEnter || key == kLineFeed) {
+      return true;
+    }
+    return false;
+  }
+};
+
+int NextKey() {
+  for (;;) {
+    Keyboard().WaitUntilQueued();
+    const std::string key = Keyboard().ReadKey();
+    if (!key.empty()) return KeyCode(key);
+  }
+}
+
+}  // namespace
+
+std::string ReadLine(const std::string& prompt) {
+  TextScreen& screen = Screen();
+  // A parked cursor first goes to the next row; printing a carriage return
+  // does exactly that and nothing more.
+  if (screen.CursorParked()) screen.PrintText("\r");
+  screen.PrintText(prompt);
+  screen.PrintText("? ");
+  if (screen.CursorParked()) screen.PrintText("\r");
+
+  LineEditor editor{screen, {}, 0, screen.CursorRow(), screen.CursorColumn()};
+  for (;;) {
+    editor.MarkInsertionPoint();
+    const int key = NextKey();
+    editor.RemoveMark();
+    if (editor.Apply(key)) break;
+  }
+  editor.MoveTo(editor.Length());
+  screen.MoveCursor(static_cast<int>(editor.RowOf(editor.pos)), editor.ColumnOf(editor.pos));
+  screen.PrintEnding(Ending::NewLine);
+  return editor.line;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers typed as text
+
+namespace {
+
+constexpr long long kLargest = std::numeric_limits<long long>::max();
+
+// The first item of a line: leading blanks and tabs skipped, up to the first
+// comma outside double quotes.
+std::string_view FirstItem(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  bool quoted = false;
+  std::size_t end = start;
+  for (; end < line.size(); ++end) {
+    if (line[end] == '"') quoted = !quoted;
+    if (line[end] == ',' && !quoted) break;
+  }
+  return line.substr(start, end - start);
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+// Digits of the radix from the start of `digits`; stops at the first other
+// character and stays at the largest number rather than overflow.
+long long ReadDigits(std::string_view digits, int radix) {
+  long long value = 0;
+  for (const char c : digits) {
+    const int digit = DigitValue(c);
+    if (digit >= radix) break;
+    if (value > (kLargest - digit) / radix) return kLargest;
+    value = value * radix + digit;
+  }
+  return value;
+}
+
+int RadixOf(char letter) {
+  switch (letter) {
+    case 'H': case 'h': return 16;
+    case 'O': case 'o': return 8;
+    case 'B': case 'b': return 2;
+    default: return 0;
+  }
+}
+
+// The longest decimal floating-point number at the start of the item, with
+// "D" taken as the exponent mark like "E", rounded half to even.
+long long ReadFloat(std::string_view item) {
+  std::string number;
+  std::size_t i = 0;
+  auto take = [&](auto accepts) {
+    while (i < item.size() && accepts(item[i])) number += item[i++];
+  };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) number += item[i++];
+  take(isDigit);
+  if (i < item.size() && item[i] == '.') {
+    number += item[i++];
+    take(isDigit);
+  }
+  const bool hasDigits = number.find_first_of("0123456789") != std::string::npos;
+  if (!hasDigits) return 0;
+  if (i < item.size() && std::string_view("EeDd").find(item[i]) != std::string_view::npos) {
+    std::string exponent = "e";
+    std::size_t j = i + 1;
+    if (j < item.size() && (item[j] == '+' || item[j] == '-')) exponent += item[j++];
+    const std::size_t digitsStart = j;
+    while (j < item.size() && isDigit(item[j])) exponent += item[j++];
+    if (j > digitsStart) number += exponent;
+  }
+  const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
+  if (value >= 9.2e18) return kLargest;
+  if (value <= -9.2e18) return -kLargest;
+  return static_cast<long long>(value);
+}
+
+}  // namespace
+
+long long LineToNumber(const std::string& line) {
+  const std::string_view item = FirstItem(line);
+  if (item.size() >= 2 && item[0] == '&' && RadixOf(item[1]) != 0) {
+    return ReadDigits(item.substr(2), RadixOf(item[1]));
+  }
+  if (item.find_first_of(".EeDd") != std::string_view::npos) return ReadFloat(item);
+  if (!item.empty() && (item[0] == '-' || item[0] == '+')) {
+    const long long magnitude = ReadDigits(item.substr(1), 10);
+    return item[0] == '-' ? -magnitude : magnitude;
+  }
+  return ReadDigits(item, 10);
+}
+
+long long ReadNumber(const std::string& prompt) { return LineToNumber(ReadLine(prompt)); }
+
+}  // namespace kivo

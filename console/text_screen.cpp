@@ -1,1 +1,443 @@
-// (to be written)
+#include "console/text_screen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace kivo {
+
+const std::array<std::uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+namespace {
+
+constexpr int kDefaultForeground = 7;
+constexpr int kDefaultBackground = 0;
+
+std::uint8_t ColourModulo256(int value) {
+  return static_cast<std::uint8_t>(((value % 256) + 256) % 256);
+}
+
+using Callback = std::shared_ptr<const std::function<void()>>;
+
+}  // namespace
+
+struct TextScreen::Impl {
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  std::array<Page, kPageCount> pages{};
+  int workPage = 0;
+  int visiblePage = 0;
+  std::uint8_t foreground = kDefaultForeground;
+  std::uint8_t background = kDefaultBackground;
+  int top = 1;
+  int bottom = kScreenRows;
+  // The cursor's true position. While parked it is column 1 of the row just
+  // below the window; CursorRow/CursorColumn report the last row, column 80.
+  int row = 1;
+  int column = 1;
+  bool parked = false;
+  int printColumn = 0;
+  // Written under the mutex, read without it by front-ends that poll.
+  std::atomic<std::uint64_t> changeCount{0};
+  Callback listener;
+  Callback beepHandler;
+
+  Cell Blank() const { return Cell{' ', foreground, background, false, 0}; }
+  int Height() const { return bottom - top + 1; }
+};
+
+namespace {
+
+// One operation on the screen: holds the lock for its whole length and, once
+// the lock is released, tells the front-end about a change of the visible
+// page (once per operation, never per byte) and sounds the beeps it met.
+class Operation {
+ public:
+  explicit Operation(TextScreen::Impl& screen) : screen_(screen), lock_(screen.mutex) {}
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+  ~Operation() {
+    Callback listener;
+    Callback beep;
+    if (visibleChanged_) {
+      screen_.changeCount.fetch_add(1, std::memory_order_release);
+      listener = screen_.listener;
+    }
+    if (beeps_ > 0) beep = screen_.beepHandler;
+    lock_.unlock();
+    if (visibleChanged_) {
+      screen_.changed.notify_all();
+      if (listener && *listener) (*listener)();
+    }
+    for (int i = 0; i < beeps_ && beep && *beep; ++i) (*beep)();
+  }
+
+  TextScreen::Impl& screen() { return screen_; }
+  Page& WorkPage() {
+    if (screen_.workPage == screen_.visiblePage) visibleChanged_ = true;
+    return screen_.pages[screen_.workPage];
+  }
+  void VisiblePageSwitched() { visibleChanged_ = true; }
+  void AddBeep() { ++beeps_; }
+
+ private:
+  TextScreen::Impl& screen_;
+  std::unique_lock<std::mutex> lock_;
+  bool visibleChanged_ = false;
+  int beeps_ = 0;
+};
+
+void FillRows(Operation& op, int firstRow, int lastRow) {
+  Page& page = op.WorkPage();
+  const Cell blank = op.screen().Blank();
+  std::fill(&page.At(firstRow, 1), &page.At(lastRow, kScreenColumns) + 1, blank);
+}
+
+// Moves the window's contents up by `rows` rows and blanks the rows that
+// come free at its bottom; rows outside the window stay where they are.
+void ScrollUp(Operation& op, int rows) {
+  TextScreen::Impl& s = op.screen();
+  rows = std::min(rows, s.Height());
+  if (rows <= 0) return;
+  Page& page = op.WorkPage();
+  Cell* windowStart = &page.At(s.top, 1);
+  Cell* windowEnd = &page.At(s.bottom, kScreenColumns) + 1;
+  std::copy(windowStart + rows * kScreenColumns, windowEnd, windowStart);
+  FillRows(op, s.bottom - rows + 1, s.bottom);
+}
+
+// A row below the window is scrolled into the window's last row.
+void ScrollCursorIntoWindow(Operation& op) {
+  TextScreen::Impl& s = op.screen();
+  if (s.row > s.bottom) {
+    ScrollUp(op, s.row - s.bottom);
+    s.row = s.bottom;
+  }
+}
+
+// A parked cursor goes to column 1 of the next row, scrolling one row.
+void Unpark(Operation& op) {
+  TextScreen::Impl& s = op.screen();
+  if (!s.parked) return;
+  s.parked = false;
+  ScrollCursorIntoWindow(op);
+}
+
+// Moves the cursor on as after a glyph: past column 80 it wraps to column 1
+// of the next row, which may lie below the window until the next glyph.
+void AdvanceCursor(TextScreen::Impl& s) {
+  if (++s.column > kScreenColumns) {
+    s.column = 1;
+    ++s.row;
+  }
+}
+
+void DrawGlyph(Operation& op, std::uint8_t glyph) {
+  ScrollCursorIntoWindow(op);
+  TextScreen::Impl& s = op.screen();
+  op.WorkPage().At(s.row, s.column) = Cell{glyph, s.foreground, s.background, false, 0};
+  AdvanceCursor(s);
+}
+
+void LineFeed(TextScreen::Impl& s) {
+  s.column = 1;
+  // Rows further below than the window's height all scroll the window blank,
+  // so the count can stop there.
+  s.row = std::min(s.row + 1, s.bottom + s.Height());
+}
+
+// What happens when a print operation ends with the cursor below the window:
+// a line move scrolls at once, a glyph that filled column 80 of the last row
+// parks the cursor, anything else scrolls.
+void EndOperation(Operation& op, bool endedOnLineMove) {
+  TextScreen::Impl& s = op.screen();
+  if (s.row <= s.bottom) return;
+  if (!endedOnLineMove && s.row == s.bottom + 1 && s.column == 1) {
+    s.parked = true;
+    return;
+  }
+  ScrollCursorIntoWindow(op);
+}
+
+void UpdatePrintColumn(TextScreen::Impl& s, std::string_view text) {
+  const std::size_t lastBreak = text.find_last_of("\r\n");
+  if (lastBreak != std::string_view::npos) {
+    s.printColumn = static_cast<int>((text.size() - lastBreak - 1) % kScreenColumns);
+  } else {
+    s.printColumn = static_cast<int>((static_cast<std::size_t>(s.printColumn) + text.size() % kScreenColumns) %
+                                     kScreenColumns);
+  }
+}
+
+// One print operation; an empty text does nothing at all.
+void PrintBytes(Operation& op, std::string_view text) {
+  if (text.empty()) return;
+  TextScreen::Impl& s = op.screen();
+  Unpark(op);
+  bool lineMove = false;
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    switch (byte) {
+      case 7:
+        op.AddBeep();
+        break;
+      case 8:
+        if (s.column > 1) --s.column;
+        lineMove = true;
+        break;
+      case 9:
+        do {
+          DrawGlyph(op, ' ');
+        } while ((s.column - 1) % 8 != 0);
+        lineMove = false;
+        break;
+      case 10:
+        LineFeed(s);
+        lineMove = true;
+        break;
+      case 13:
+        s.column = 1;
+        lineMove = true;
+        break;
+      default:
+        DrawGlyph(op, byte);
+        lineMove = false;
+        break;
+    }
+  }
+  EndOperation(op, lineMove);
+  UpdatePrintColumn(s, text);
+}
+
+// The blanks (or the new line) that take the cursor to the next print zone.
+std::string NextZoneText(int printColumn) {
+  const int nextZone = ((printColumn + 14) / 14) * 14 + 1;
+  if (nextZone > 66) return "\r\n";
+  return std::string(static_cast<std::size_t>(nextZone - (printColumn + 1)), ' ');
+}
+
+void PlaceCursor(TextScreen::Impl& s, int row, int column) {
+  s.row = row;
+  s.column = column;
+  s.parked = false;
+  s.printColumn = column - 1;
+}
+
+void ResetState(TextScreen::Impl& s) {
+  for (Page& page : s.pages) page.cells.fill(Cell{});
+  s.workPage = 0;
+  s.visiblePage = 0;
+  s.foreground = kDefaultForeground;
+  s.background = kDefaultBackground;
+  s.top = 1;
+  s.bottom = kScreenRows;
+  PlaceCursor(s, 1, 1);
+}
+
+bool ValidPage(int page) { return page >= 0 && page < kPageCount; }
+
+}  // namespace
+
+TextScreen::TextScreen() : impl_(new Impl) {}
+
+TextScreen::~TextScreen() { delete impl_; }
+
+void TextScreen::OpenScreen() {
+  Operation op(*impl_);
+  ResetState(*impl_);
+  op.VisiblePageSwitched();
+}
+
+void TextScreen::SetPages(int workPage, int visiblePage) {
+  Operation op(*impl_);
+  Impl& s = *impl_;
+  if (workPage == -1 && visiblePage == -1) workPage = visiblePage = 0;
+  if (ValidPage(workPage)) s.workPage = workPage;
+  if (ValidPage(visiblePage) && visiblePage != s.visiblePage) {
+    s.visiblePage = visiblePage;
+    op.VisiblePageSwitched();
+  }
+}
+
+void TextScreen::SetColour(int foreground, int background) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->foreground = ColourModulo256(foreground);
+  impl_->background = ColourModulo256(background);
+}
+
+void TextScreen::SetForeground(int foreground) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->foreground = ColourModulo256(foreground);
+}
+
+void TextScreen::SetBackground(int background) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->background = ColourModulo256(background);
+}
+
+void TextScreen::SetTextWindow(int top, int bottom) {
+  std::lock_guard lock(impl_->mutex);
+  if (top == 0) top = 1;
+  if (bottom == 0) bottom = kScreenRows;
+  if (top < 1 || top > bottom || bottom > kScreenRows) return;
+  impl_->top = top;
+  impl_->bottom = bottom;
+  PlaceCursor(*impl_, top, 1);
+}
+
+void TextScreen::ClearTextWindow() {
+  Operation op(*impl_);
+  Impl& s = *impl_;
+  FillRows(op, s.top, s.bottom);
+  PlaceCursor(s, s.top, 1);
+}
+
+void TextScreen::ClearWholeScreen() {
+  Operation op(*impl_);
+  Impl& s = *impl_;
+  FillRows(op, 1, kScreenRows);
+  PlaceCursor(s, s.top, 1);
+}
+
+void TextScreen::MoveCursor(int row, int column) {
+  std::lock_guard lock(impl_->mutex);
+  Impl& s = *impl_;
+  if (row < s.top || row > s.bottom || column < 1 || column > kScreenColumns) return;
+  PlaceCursor(s, row, column);
+}
+
+int TextScreen::CursorRow() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->parked ? impl_->bottom : impl_->row;
+}
+
+int TextScreen::CursorColumn() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->parked ? kScreenColumns : impl_->column;
+}
+
+void TextScreen::PrintText(std::string_view text, Ending ending) {
+  if (!text.empty()) {
+    Operation op(*impl_);
+    PrintBytes(op, text);
+  }
+  PrintEnding(ending);
+}
+
+void TextScreen::PrintNumber(long long number, Ending ending) {
+  std::string text = std::to_string(number);
+  if (number >= 0) text.insert(text.begin(), ' ');
+  PrintText(text, ending);
+}
+
+void TextScreen::PrintEnding(Ending ending) {
+  if (ending == Ending::Stay) return;
+  Operation op(*impl_);
+  if (ending == Ending::NewLine) {
+    PrintBytes(op, "\r\n");
+  } else {
+    PrintBytes(op, NextZoneText(impl_->printColumn));
+  }
+}
+
+void TextScreen::Beep() {
+  Callback beep;
+  {
+    std::lock_guard lock(impl_->mutex);
+    beep = impl_->beepHandler;
+  }
+  if (beep && *beep) (*beep)();
+}
+
+void TextScreen::DrawInsertionMark() {
+  Operation op(*impl_);
+  Impl& s = *impl_;
+  Unpark(op);
+  ScrollCursorIntoWindow(op);
+  Cell& cell = op.WorkPage().At(s.row, s.column);
+  cell.marked = true;
+  cell.markColour = s.foreground;
+  AdvanceCursor(s);
+  EndOperation(op, false);
+  s.printColumn = (s.printColumn + 1) % kScreenColumns;
+}
+
+int TextScreen::Foreground() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->foreground;
+}
+
+int TextScreen::Background() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->background;
+}
+
+int TextScreen::WindowTop() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->top;
+}
+
+int TextScreen::WindowBottom() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->bottom;
+}
+
+int TextScreen::WorkPage() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->workPage;
+}
+
+int TextScreen::VisiblePage() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->visiblePage;
+}
+
+bool TextScreen::CursorParked() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->parked;
+}
+
+Page TextScreen::CopyPage(int page) const {
+  std::lock_guard lock(impl_->mutex);
+  if (!ValidPage(page)) return Page{};
+  return impl_->pages[page];
+}
+
+Page TextScreen::CopyVisiblePage() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->pages[impl_->visiblePage];
+}
+
+std::uint64_t TextScreen::ChangeCount() const {
+  return impl_->changeCount.load(std::memory_order_acquire);
+}
+
+std::uint64_t TextScreen::WaitForChange(std::uint64_t seen, int timeoutMilliseconds) const {
+  std::unique_lock lock(impl_->mutex);
+  impl_->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMilliseconds, 0)),
+                          [&] { return impl_->changeCount.load(std::memory_order_acquire) != seen; });
+  return impl_->changeCount.load(std::memory_order_acquire);
+}
+
+void TextScreen::SetChangeListener(std::function<void()> listener) {
+  auto shared = std::make_shared<const std::function<void()>>(std::move(listener));
+  std::lock_guard lock(impl_->mutex);
+  impl_->listener = std::move(shared);
+}
+
+void TextScreen::SetBeepHandler(std::function<void()> handler) {
+  auto shared = std::make_shared<const std::function<void()>>(std::move(handler));
+  std::lock_guard lock(impl_->mutex);
+  impl_->beepHandler = std::move(shared);
+}
+
+TextScreen& Screen() {
+  static TextScreen* const screen = new TextScreen;
+  return *screen;
+}
+
+}  // namespace kivo

@@ -49,6 +49,9 @@ extern const std::array<std::uint32_t, 16> kPalette;
 class TextScreen {
  public:
   TextScreen();
+  ~TextScreen();
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
 
   void OpenScreen();
   void SetPages(int workPage, int visiblePage);   // -1 leaves one unchanged
@@ -86,12 +89,15 @@ class TextScreen {
   void SetChangeListener(std::function<void()> listener);  // called after each change
   void SetBeepHandler(std::function<void()> handler);
 
- private:
+  // The screen's state; its layout is known only to text_screen.cpp.
   struct Impl;
-  Impl* impl_;   // never freed: the screen lives as long as the process
+
+ private:
+  Impl* impl_;
 };
 
-// The program's one screen.
+// The program's one screen. It is never destroyed, so that a front-end's
+// thread may still read it while the process ends.
 TextScreen& Screen();
 
 }  // namespace kivo
