@@ -1,1 +1,95 @@
-// (to be written)
+#include "engine/startup.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
+
+#include "console/random_clock.h"
+#include "console/text_screen.h"
+#include "shell/dispatcher.h"
+#include "shell/screens.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kCalibrationAdditions = 10000;
+constexpr double kPauseScale = 300;   // counting to PauseCount takes 300/10000 s
+
+// The "/L:" name runs up to a blank, a "/" or the end of the line.
+bool IsNameEnd(char c) { return c == ' ' || c == '/'; }
+
+}  // namespace
+
+void ScanCommandLine(const std::string& commandLine, ConversationState& state) {
+  const std::string& line = commandLine;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.compare(i, 3, "/L:") == 0) {
+      std::size_t end = i + 3;
+      while (end < line.size() && !IsNameEnd(line[end])) ++end;
+      state.FileName = line.substr(i + 3, end - (i + 3));
+      if (end < line.size()) {
+        // A name ended by "/A" also gives that option; nothing after the
+        // end of the name is read.
+        if (line.compare(end, 2, "/A") == 0) state.PagesOnDemand = true;
+        return;
+      }
+    }
+    if (line.compare(i, 2, "/A") == 0) state.PagesOnDemand = true;
+  }
+}
+
+void CalibrateSpeed(ConversationState& state) {
+  double t0 = Timer();
+  // volatile keeps the compiler from removing the loop.
+  volatile double x = 1;
+  for (int i = 0; i < kCalibrationAdditions; ++i) x = x + 1;
+  double t1 = Timer();
+
+  double elapsed = t1 - t0;
+  state.PauseCount = 0;
+  state.SecondsPerCount = 0;
+  if (!(elapsed > 0)) return;   // no measurable time: no pause
+  double count = std::floor(kPauseScale / elapsed);
+  if (count > static_cast<double>(std::numeric_limits<std::int32_t>::max())) return;   // does not fit
+  state.PauseCount = static_cast<long long>(count);
+  state.SecondsPerCount = elapsed / kCalibrationAdditions;
+}
+
+void PacingPause(const ConversationState& state) {
+  if (state.PauseCount <= 0 || !(state.SecondsPerCount > 0)) return;
+  // A timed pause instead of an empty counting loop, which the compiler
+  // would remove; it lasts as long as the count would have.
+  double seconds = static_cast<double>(state.PauseCount) * state.SecondsPerCount;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void StartUp(ConversationState& state, const std::string& commandLine) {
+  state.BackColour = 1;
+  state.ProgramColour = 14;
+  state.UserColour = 7;
+  state.ImportActive = false;
+
+  CalibrateSpeed(state);
+
+  state.PagesOnDemand = false;
+  state.FileName.clear();
+  ScanCommandLine(commandLine, state);
+
+  SetUpScreens(state);
+  int main = MainPage(state);
+  Screen().SetPages(main, main);
+
+  state.GreetingPending = true;
+  Screen().SetColour(state.UserColour, state.BackColour);
+  SetConversationWindow();
+
+  // The version page is the first thing shown.
+  state.CurrentLine = "#VER";
+  state.StartingUp = true;
+  DispatchCommand(state);
+}
+
+}  // namespace kivo

@@ -1,1 +1,152 @@
-// (to be written)
+#include "shell/info_commands.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "shell/error_table.h"
+#include "shell/screens.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kListPageBreakRow = 19;   // an entry that ends on this row or below makes a page break
+
+void WaitForOneKey() {
+  Keyboard().WaitKey();
+  Keyboard().ReadKey();
+}
+
+std::string Rule() { return " " + std::string(78, static_cast<char>(0xCD)); }
+
+void PrintListHeading(const ConversationState& state, bool continuation) {
+  TextScreen& screen = Screen();
+  screen.SetColour(state.ProgramColour, state.BackColour);
+  if (continuation) {
+    screen.PrintText(" #  ");
+    screen.PrintText("Word", Ending::NextZone);
+    screen.PrintText("S");
+    screen.PrintText(" ");
+    screen.PrintText("E");
+  } else {
+    screen.PrintText(" #   ");
+    screen.PrintText("Word", Ending::NextZone);
+    screen.PrintText("Start");
+    screen.PrintText(" ");
+    screen.PrintText("End");
+  }
+  screen.PrintText(" ");
+  screen.PrintText("Links", Ending::NewLine);
+  screen.PrintText(Rule(), Ending::NewLine);
+  screen.SetForeground(15);
+}
+
+void ListPageBreak(const ConversationState& state) {
+  Screen().PrintText("Press any key...", Ending::NewLine);
+  WaitForOneKey();
+  ClearConversation(state.BackColour);
+  PrintListHeading(state, true);
+}
+
+void PrintListEntries(const ConversationState& state, const VocabularyTable& table) {
+  TextScreen& screen = Screen();
+  for (int n = 1; n <= table.Count; ++n) {
+    const WordRow& row = table.Rows[n];
+    screen.PrintNumber(n);
+    screen.PrintText(") ");
+    screen.PrintText(row.Word, Ending::NextZone);
+    screen.PrintText(row.Start);
+    screen.PrintText(" ");
+    screen.PrintText(row.End);
+    screen.PrintText(" ");
+    screen.PrintText(row.Links, Ending::NewLine);
+    if (screen.CursorRow() >= kListPageBreakRow) ListPageBreak(state);
+  }
+}
+
+}  // namespace
+
+void ShowWordCounts(ConversationState& state) {
+  TextScreen& screen = Screen();
+  if (screen.CursorRow() > 16) ClearConversation(state.BackColour);
+  state.KeepEcho = true;
+  screen.SetColour(15, state.BackColour);
+  screen.PrintEnding(Ending::NewLine);
+  screen.PrintText(CentreText("Words          : " + std::to_string(state.WordTable.Count)), Ending::NewLine);
+  screen.PrintText(CentreText("Question Words : " + std::to_string(state.QuestionWordTable.Count)),
+                   Ending::NewLine);
+  screen.PrintEnding(Ending::NewLine);
+  screen.SetColour(state.UserColour, state.BackColour);
+}
+
+void ListWords(ConversationState& state) {
+  state.KeepEcho = true;
+  ClearConversation(state.BackColour);
+  PrintListHeading(state, false);
+  // Question words follow the statement words without a heading; their
+  // numbering starts again at 1.
+  PrintListEntries(state, state.WordTable);
+  PrintListEntries(state, state.QuestionWordTable);
+}
+
+void ShowVersion(ConversationState& state) {
+  TextScreen& screen = Screen();
+  if (state.PagesOnDemand) {
+    screen.SetPages(3, 3);
+    DrawVersionPage(state);
+  } else {
+    screen.SetPages(-1, 2);
+  }
+  WaitForOneKey();
+  int main = MainPage(state);
+  screen.SetPages(state.PagesOnDemand ? main : -1, main);
+  screen.SetColour(state.UserColour, state.BackColour);
+}
+
+void ShowHelp(ConversationState& state) {
+  TextScreen& screen = Screen();
+  if (state.PagesOnDemand) {
+    screen.SetPages(3, 3);
+    DrawHelpPage(state, true);
+  } else {
+    screen.SetPages(-1, 3);
+  }
+  // Take keys until one comes; block for it rather than spin.
+  std::string key;
+  while (key.empty()) {
+    Keyboard().WaitUntilQueued();
+    key = Keyboard().ReadKey();
+  }
+  int main = MainPage(state);
+  screen.SetPages(state.PagesOnDemand ? main : -1, main);
+  screen.SetColour(state.UserColour, state.BackColour);
+}
+
+void ReviewPages(ConversationState& state) {
+  TextScreen& screen = Screen();
+  if (state.PagesOnDemand) {
+    screen.SetForeground(15);
+    screen.PrintText(CentreText("Not Available!"), Ending::NewLine);
+    screen.SetForeground(state.UserColour);
+    // Ends early: the echo and the message stay on screen.
+    state.KeepEcho = false;
+    throw BackToLoopHead{};
+  }
+  for (int page = 0; page < kPageCount; ++page) {
+    screen.SetPages(-1, page);
+    WaitForOneKey();
+  }
+  screen.SetPages(1, 1);
+  screen.SetColour(state.UserColour, state.BackColour);
+}
+
+void ClearScreen(ConversationState& state) {
+  TextScreen& screen = Screen();
+  screen.ClearTextWindow();
+  DrawScreenFrame();
+  screen.SetColour(state.UserColour, state.BackColour);
+  state.EchoRow = 4;
+}
+
+}  // namespace kivo
