@@ -1,9 +1,16 @@
 // The record-file layer: one open file, records of quoted comma-separated
 // fields and plain lines written with CR LF, and items read back one at a
 // time. Failures raise error 53 (open) or 57 (write).
+//
+// Output never touches the named file until Close: the bytes go to a
+// temporary file in the same folder, which Close flushes to the disk and
+// renames over the target. A write that fails, or a file dropped with
+// Discard, leaves the target exactly as it was and removes the temporary.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,14 +22,24 @@ enum class FileMode { Input, Output, Append };
 
 class RecordFile {
  public:
+  static constexpr std::size_t kTextItemLength = 4096;
+  static constexpr std::size_t kIntegerItemLength = 67;
+
   RecordFile() = default;
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   void Open(const std::string& name, FileMode mode);   // raises 53
-  void Close();                                        // flushes; raises 57 if that fails
+  // Flushes and closes; an Output file then replaces its target. Raises 57
+  // when any of that fails (the target is then untouched). Nothing happens
+  // when no file is open.
+  void Close();
+  // Closes without raising and without committing: pending output is
+  // dropped and an Output file's temporary is removed. For error handling.
+  void Discard();
   bool IsOpen() const;
+  FileMode Mode() const { return mode_; }
 
   bool AtEnd();
   std::string ReadTextItem();        // at most 4096 bytes
@@ -33,11 +50,43 @@ class RecordFile {
   void EndRecord();
   void PrintToFile(std::string_view text, Ending ending);
 
-  // (the storage layer adds what it needs below)
  private:
-  std::FILE* file_ = nullptr;
+  struct ItemMarks {
+    bool ampersand = false;
+    bool fraction = false;
+  };
+  static constexpr int kEndOfData = -1;
+
+  // Input: the byte stream.
+  int NextByte();
+  void PutBack(int byte);
+  bool Refill();
+  // The shared item tokenizer; returns the marks, fills item_.
+  ItemMarks ReadItem(std::size_t maxLength, bool text);
+  void DelimiterStep(int byte);
+
+  // Output.
+  void Put(std::string_view bytes);
+  void FlushBuffer();
+  [[noreturn]] void FailWrite();
+
+  int fd_ = -1;
+  FileMode mode_ = FileMode::Input;
+  std::string targetName_;   // Output: the file that Close replaces
+  std::string tempName_;     // Output: the temporary written instead
+
+  std::unique_ptr<unsigned char[]> in_;
+  std::size_t inPos_ = 0, inLength_ = 0;
+  long long unreadSize_ = 0;   // bytes of the size taken at open not yet in the buffer
+  bool dataEnded_ = false;     // a read met 0x1A or the physical end
+  int putBack_ = kEndOfData;   // kEndOfData: none pending
+  std::string item_;
+
+  std::string out_;
+  std::size_t lineLength_ = 0;
 };
 
+// True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& name);
 bool DeleteFile(const std::string& name);
 
