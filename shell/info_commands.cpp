@@ -143,6 +143,9 @@ void ReviewPages(ConversationState& state) {
 
 void ClearScreen(ConversationState& state) {
   TextScreen& screen = Screen();
+  // The text window is normally the conversation window already; when the
+  // loop clears a screen whose cursor went past it, it may not be.
+  SetConversationWindow();
   screen.ClearTextWindow();
   DrawScreenFrame();
   screen.SetColour(state.UserColour, state.BackColour);

@@ -1,0 +1,238 @@
+// The whole program: start-up, the command line, the conversation loop and
+// the headless front-end, mostly through `kivo --headless`.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/frontend.h"
+#include "engine/reply.h"
+#include "engine/startup.h"
+#include "shell/screens.h"
+#include "tests/headless_runner.h"
+#include "tests/program_session.h"
+
+namespace kivo {
+namespace {
+
+using e2e::HeadlessRun;
+using e2e::ProgramSession;
+using e2e::RunHeadless;
+
+std::vector<std::string> Fixture(const std::string& name) {
+  std::ifstream in(std::string(KIVO_TEST_DATA) + "/screens/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const std::string kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP";
+
+TEST(StartUp, ShowsTheVersionPageFirstAndTheGreetingAfterOneKey) {
+  HeadlessRun waiting = RunHeadless("");
+  EXPECT_EQ(waiting.status, 0);
+  EXPECT_EQ(waiting.lines, Fixture("version_page.txt"));
+
+  // The key that ends the version page is not part of the first line.
+  HeadlessRun after = RunHeadless("xhi");
+  EXPECT_EQ(after.status, 0);
+  ASSERT_EQ(after.lines.size(), 25u);
+  EXPECT_EQ(after.Row(4), kGreeting);
+  EXPECT_EQ(after.Row(5), " USER: ? hi");
+  for (int row = 6; row <= 22; ++row) EXPECT_EQ(after.Row(row), "") << row;
+}
+
+TEST(Conversation, LearnsAndAnswersTypedLines) {
+  HeadlessRun run = RunHeadless("x\rhello\rare you?\r");
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> expected = {
+      kGreeting,
+      " USER: ?",
+      " KIVO: I have no words in my vocabulary yet!",
+      " USER: ? hello",
+      " KIVO: HELLO.",
+      " USER: ? are you?",
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(run.Row(4 + static_cast<int>(i)), expected[i]);
+  // The only question learned is ARE YOU, and a reply comes from one of the two tables.
+  std::string reply = run.Row(10);
+  EXPECT_TRUE(reply == " KIVO: ARE YOU?" || reply == " KIVO: HELLO.") << reply;
+  EXPECT_EQ(run.Row(11), " USER: ?");
+}
+
+TEST(Conversation, TurnDetailsInProcess) {
+  ProgramSession session;
+  session.Say("");   // nothing known: the no-words reply, nothing learned
+  EXPECT_EQ(session.state.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.state.WordTable.Count, 0);
+
+  // Only a-z are upper-cased; every other byte is kept.
+  session.Say("caf\x82 na\xefve");
+  ASSERT_EQ(session.state.WordTable.Count, 2);
+  EXPECT_EQ(session.state.WordTable.Rows[1].Word, "CAF\x82");
+  EXPECT_EQ(session.state.WordTable.Rows[2].Word, "NA\xEFVE");
+  EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
+
+  // An empty line with words known is answered from them and teaches nothing.
+  session.Say("");
+  EXPECT_EQ(session.state.WordTable.Count, 2);
+  EXPECT_NE(session.state.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.state.FileName, "");
+}
+
+TEST(Conversation, CommandsAreUpperCasedBeforeDispatch) {
+  HeadlessRun run = RunHeadless("xhello\r#cls\r");
+  EXPECT_EQ(run.Row(4), " USER: ?");
+  for (int row = 5; row <= 22; ++row) EXPECT_EQ(run.Row(row), "") << row;
+}
+
+TEST(Conversation, ClearsTheScreenFirstWhenTheCursorIsBelowRow22) {
+  ProgramSession session;
+  session.Say("hello");
+  // Leave the cursor in the notice box, as an import's no-words reply can.
+  SetNoticeWindow();
+  Screen().MoveCursor(25, 10);
+  session.Type("typed");
+  session.Turn();
+  EXPECT_TRUE(session.KeysLeft());   // nothing was read in that turn
+  EXPECT_EQ(ProgramSession::VisibleRow(4), "");
+  EXPECT_EQ(ProgramSession::VisibleRow(24), "\xBA" + CentreText(kNoticeLine) +
+                                                std::string(78 - CentreText(kNoticeLine).size(), ' ') + "\xBA");
+  EXPECT_EQ(Screen().CursorRow(), 4);
+  EXPECT_EQ(Screen().WindowTop(), 4);
+  EXPECT_EQ(Screen().WindowBottom(), 22);
+}
+
+TEST(Conversation, ALongConversationScrollsInsideTheWindow) {
+  std::string keys = "x";
+  for (int i = 0; i < 30; ++i) keys += "line number " + std::to_string(i) + "\r";
+  HeadlessRun run = RunHeadless(keys);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Row(22), " USER: ?");
+  EXPECT_EQ(run.Row(21).rfind(" KIVO: ", 0), 0u);
+  EXPECT_EQ(run.Row(20), " USER: ? line number 29");
+  EXPECT_EQ(run.Row(23), Fixture("version_page.txt")[22]);   // the notice box is intact
+}
+
+TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
+  struct Case {
+    const char* line;
+    const char* fileName;
+    bool onDemand;
+  } cases[] = {
+      {"", "", false},
+      {"/L:WORDS.KV", "WORDS.KV", false},
+      {"/l:words.kv", "", false},
+      {"/L:WORDS.KV /A", "WORDS.KV", false},
+      {"/L:WORDS.KV/A", "WORDS.KV", true},
+      {"/A /L:WORDS.KV", "WORDS.KV", true},
+      {"/A", "", true},
+      {"/a", "", false},
+      {"/L: WORDS.KV", "", false},
+      {"/L:", "", false},
+      {"junk /L:X/B /A", "X", false},
+      {"x/Ay", "", true},
+      {"/L:A/L:B", "A", false},
+  };
+  for (const Case& c : cases) {
+    ConversationState state;
+    ScanCommandLine(c.line, state);
+    EXPECT_EQ(state.FileName, c.fileName) << c.line;
+    EXPECT_EQ(state.PagesOnDemand, c.onDemand) << c.line;
+  }
+}
+
+TEST(CommandLine, CalibrationPacesEachRecordToAboutThreeHundredthsOfASecond) {
+  ConversationState state;
+  CalibrateSpeed(state);
+  if (state.PauseCount > 0) {
+    EXPECT_LE(state.PauseCount, 2147483647);
+    EXPECT_NEAR(static_cast<double>(state.PauseCount) * state.SecondsPerCount, 0.03, 0.0001);
+  } else {
+    EXPECT_EQ(state.PauseCount, 0);   // no measurable time: no pause
+  }
+}
+
+TEST(CommandLine, PagesOnDemandShowsTheConversationOnPageTwo) {
+  HeadlessRun help = RunHeadless("x#?\r", {"/A"});
+  EXPECT_EQ(help.Row(15), std::string(20, ' ') + "#NEW........Start again");
+
+  HeadlessRun talk = RunHeadless("xhello\r#?\rq#VER\rq", {"/A"});
+  EXPECT_EQ(talk.Row(4), kGreeting);
+  EXPECT_EQ(talk.Row(6), " KIVO: HELLO.");
+  EXPECT_EQ(talk.Row(7), " USER: ?");
+  EXPECT_EQ(talk.Row(8), "");
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndExit) {
+  HeadlessRun help = RunHeadless("", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: kivo"), std::string::npos);
+  EXPECT_NE(help.output.find("/L:FILE"), std::string::npos);
+  HeadlessRun version = RunHeadless("", {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "kivo 2.4\n");
+}
+
+TEST(CommandLine, AMissingStartUpFileIsReportedOnceThenTheGreetingFollows) {
+  std::filesystem::path dir = e2e::MakeScratchDirectory("kivo_missing");
+  e2e::HeadlessOptions options;
+  options.arguments = {"/L:NOSUCH"};
+  options.workingDirectory = dir;
+  HeadlessRun reported = RunHeadless("x", options);
+  EXPECT_EQ(reported.Row(24), "\xE2\x95\x91" + CentreText("File not found : NOSUCH.KV") +
+                                  std::string(78 - CentreText("File not found : NOSUCH.KV").size(), ' ') +
+                                  "\xE2\x95\x91");
+  HeadlessRun after = RunHeadless("xk", options);
+  EXPECT_EQ(after.Row(4), kGreeting);
+  EXPECT_EQ(after.Row(5), " USER: ?");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Quit, EndsWithStatusZeroAndIgnoresLaterKeys) {
+  HeadlessRun run = RunHeadless("xhello\r#QUIT\rmore keys\r#ERROR 5\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.Row(5), " USER: ? hello");
+  EXPECT_EQ(run.Row(7), " USER: ? #QUIT");
+  EXPECT_EQ(run.Row(8), "");
+
+  ProgramSession session;
+  session.Type("#quite\r");
+  EXPECT_THROW(session.Turn(), ProgramEnd);
+  EXPECT_EQ(Screen().WindowTop(), 1);
+  EXPECT_EQ(Screen().WindowBottom(), 25);
+  EXPECT_EQ(Screen().Foreground(), 7);
+  EXPECT_EQ(Screen().Background(), 0);
+}
+
+TEST(BadInput, NeverCrashesNorHangs) {
+  std::string everyByte;
+  for (int i = 0; i < 3; ++i)
+    for (int b = 1; b < 256; ++b)
+      if (b != 255) everyByte += static_cast<char>(b);
+  std::string typedAhead;
+  for (int i = 0; i < 2000; ++i) typedAhead += "word" + std::to_string(i % 37) + " and more.\r";
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"a line of 20000 characters", "x" + std::string(20000, 'a') + "\r\r"},
+      {"every byte value", "x" + everyByte + "\r" + everyByte},
+      {"extended keys", std::string("xab\xFFH\xFFP\xFFK\xFFMc\xFFS\xFFk\xFF;\r") + "\xFF"},
+      {"thousands of lines typed ahead", "x" + typedAhead},
+      {"commands with trailing junk", "x#LISTING junk\r#VERSION\rk#?HELP\rk###\r#CLSX\r#NEWS\r"},
+      {"a lone hash and near misses", "x#\r# CLS\r#COLOR\r#HELP\r#ERRO\r"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run = RunHeadless(c.keys);
+    EXPECT_FALSE(run.timedOut) << c.name;
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.lines.size(), 25u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kivo
