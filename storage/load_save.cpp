@@ -1,14 +1,191 @@
-// "#LOAD", "#SAVE" (minimal first version).
+// "#LOAD", "#SAVE", the progress indicator and the file-error handling.
 #include "storage/load_save.h"
+
+#include <string>
+#include <utility>
+
+#include "console/keyboard.h"
+#include "console/random_clock.h"
+#include "console/text_screen.h"
+#include "engine/startup.h"
+#include "shell/error_table.h"
+#include "shell/screens.h"
+#include "storage/vocabulary_file.h"
 
 namespace kivo {
 
-std::string ApplyDefaultExtension(const std::string& name) { return name; }
-void LoadVocabulary(ConversationState&) {}
-void SaveVocabulary(ConversationState&) {}
-void ProgressSpinner(ConversationState&) {}
-void BeginFileCommand(ConversationState&, const std::string&) {}
-void EndFileCommand(ConversationState&) {}
-void FileErrorHandler(ConversationState&, int) {}
+namespace {
+
+constexpr int kSpinnerRow = 24;
+constexpr int kSpinnerColumn = 45;
+constexpr int kErrorColour = 12;
+constexpr int kStatusColour = 15;
+
+std::string UpperCaseLetters(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void UseUserColours(const ConversationState& state) { Screen().SetColour(state.UserColour, state.BackColour); }
+
+// What every load and save row is followed by: one spinner step, then the pacing.
+RowProgress SpinAndPace(ConversationState& state) {
+  return [&state] {
+    ProgressSpinner(state);
+    PacingPause(state);
+  };
+}
+
+// The first steps of the file-error handling: no import, no open file, a
+// clean conversation window, start-up over, light red from here on.
+void EnterFileErrorHandling(ConversationState& state) {
+  state.ImportActive = false;
+  state.OpenFile.Discard();
+  SetConversationWindow();
+  ClearConversation(state.BackColour);
+  state.StartingUp = false;
+  Screen().SetForeground(kErrorColour);
+}
+
+// The overwrite question; true when the answer is Y. The two lines stay in
+// the conversation window.
+bool AskToOverwrite(ConversationState& state) {
+  TextScreen& screen = Screen();
+  EnterFileErrorHandling(state);
+  screen.PrintText("File Already Exists!", Ending::NewLine);
+  screen.PrintText("Overwrite? (Y/N) ");
+  Keyboard().WaitKey();
+  std::string key = UpperCaseLetters(Keyboard().ReadKey());
+  bool yes = key == "Y";
+  screen.PrintText(yes ? "Y" : "N", Ending::NewLine);
+  return yes;
+}
+
+// Back to the loop head with the question's lines left on the screen.
+[[noreturn]] void LeaveAfterNo(ConversationState& state) {
+  EndFileCommand(state);
+  state.KeepEcho = false;
+  throw BackToLoopHead{};
+}
+
+// Both commands begin alike: the handling, the cleared window, the heading.
+void BeginVocabularyCommand(ConversationState& state) {
+  BeginFileCommand(state, "");
+  state.KeepEcho = true;
+  ClearConversation(state.BackColour);
+}
+
+void PrintHeading(const ConversationState& state, const char* heading) {
+  Screen().SetColour(kStatusColour, state.BackColour);
+  Screen().PrintText(CentreText(heading), Ending::NewLine);
+}
+
+void NameTheFile(ConversationState& state) {
+  state.FileName = ApplyDefaultExtension(state.FileName);
+  state.ErrorFileName = state.FileName;
+}
+
+}  // namespace
+
+std::string ApplyDefaultExtension(const std::string& name) {
+  std::string upper = UpperCaseLetters(name);
+  std::size_t tail = upper.size() < 4 ? upper.size() : 4;
+  if (upper.find('.', upper.size() - tail) == std::string::npos) upper += ".KV";
+  return upper;
+}
+
+void BeginFileCommand(ConversationState& state, const std::string& fileName) {
+  state.Handling = ErrorHandling::File;
+  state.ErrorFileName = fileName;
+}
+
+void EndFileCommand(ConversationState& state) { state.Handling = ErrorHandling::General; }
+
+void ProgressSpinner(ConversationState& state) {
+  static constexpr const char* kPhases[] = {"|", "/", "-", "\\"};
+  int phase = ((state.ProgressPhase - 1) % 4 + 4) % 4;   // 0..3 whatever the field held
+  TextScreen& screen = Screen();
+  screen.MoveCursor(kSpinnerRow, kSpinnerColumn);
+  screen.PrintText(kPhases[phase]);
+  state.ProgressPhase = phase + 2 > 4 ? 1 : phase + 2;
+}
+
+void LoadVocabulary(ConversationState& state) {
+  TextScreen& screen = Screen();
+  BeginVocabularyCommand(state);
+  if (!state.StartingUp) state.FileName.clear();
+  PrintHeading(state, "Load File");
+  if (state.StartingUp) {
+    // The name came with the command line: shown as given, not asked for.
+    screen.PrintText("Filename :");
+    screen.PrintText(state.FileName, Ending::NewLine);
+  } else {
+    state.FileName = ReadLine("Filename : ");
+  }
+  NameTheFile(state);
+  state.OpenFile.Open(state.FileName, FileMode::Input);
+
+  ShowNoticeMessage(state, "Loading...", kStatusColour);
+  UseUserColours(state);
+  ReadVocabulary(state.OpenFile, state.WordTable, state.QuestionWordTable, SpinAndPace(state));
+  state.OpenFile.Close();
+
+  ClearConversation(state.BackColour);
+  EndFileCommand(state);
+  state.StartingUp = false;
+  state.FileName.clear();
+}
+
+void SaveVocabulary(ConversationState& state) {
+  TextScreen& screen = Screen();
+  BeginVocabularyCommand(state);
+  state.FileName.clear();
+  PrintHeading(state, "Save File");
+  state.FileName = ReadLine("Filename : ");
+  NameTheFile(state);
+
+  ShowNoticeMessage(state, "Saveing...", kStatusColour);
+  UseUserColours(state);
+  // An existing file is replaced only by the finished new one (Close
+  // renames it over the old), so the answer Y deletes nothing.
+  if (FileExists(state.FileName) && !AskToOverwrite(state)) LeaveAfterNo(state);
+  state.OpenFile.Open(state.FileName, FileMode::Output);
+
+  SetNoticeWindow();
+  screen.SetColour(kStatusColour, state.BackColour);
+  DrawFramedLine("Saving...");
+  UseUserColours(state);
+  WriteVocabulary(
+      state.OpenFile, state.WordTable, state.QuestionWordTable,
+      [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
+  state.OpenFile.Close();
+
+  ClearConversation(state.BackColour);
+  EndFileCommand(state);
+}
+
+void FileErrorHandler(ConversationState& state, int number) {
+  if (number == kErrorFileAlreadyExists) {
+    // Only the save meets an existing file, and it asks itself; raised any
+    // other way there is nothing to go back to, whatever the answer.
+    AskToOverwrite(state);
+    EndFileCommand(state);
+    state.KeepEcho = false;
+    return;
+  }
+  EnterFileErrorHandling(state);
+  std::string message = ErrorText(number);
+  if (number == kErrorFileNotFound) message += " : " + state.ErrorFileName;
+  ShowNoticeMessage(state, message, kErrorColour);
+  Keyboard().WaitKey();
+  Keyboard().ReadKey();
+  ShowNoticeMessage(state, kNoticeLine, kStatusColour);
+  UseUserColours(state);
+  SetConversationWindow();
+  EndFileCommand(state);
+  state.KeepEcho = false;
+}
 
 }  // namespace kivo

@@ -10,6 +10,8 @@ namespace kivo {
 
 std::string ApplyDefaultExtension(const std::string& name);
 void LoadVocabulary(ConversationState& state);
+// Writes the vocabulary to a new file that replaces the old one only once
+// it is complete; asks before replacing an existing file.
 void SaveVocabulary(ConversationState& state);
 void ProgressSpinner(ConversationState& state);   // one step at row 24, column 45
 // Puts the file-error handling in force for a command that works on `fileName`.

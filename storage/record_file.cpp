@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -23,6 +25,14 @@ constexpr std::size_t kOutputBufferSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
+
+// The bytes that a text item cannot simply store: everything else is taken
+// in runs straight from the read buffer.
+constexpr std::array<bool, 256> kTextStops = [] {
+  std::array<bool, 256> stops{};
+  stops['\n'] = stops['\r'] = stops[','] = stops['"'] = stops[0x1A] = true;
+  return stops;
+}();
 
 // The folder part of a path ("." when it has none) and the rest.
 std::string FolderOf(const std::string& path) {
@@ -357,6 +367,7 @@ RecordFile::ItemMarks RecordFile::ReadItem(std::size_t maxLength, bool text) {
         break;
     }
     first = false;
+    if (text) TakeTextRun(maxLength);
     byte = NextByte();
     if (byte == kEndOfData) return marks;
     if (item_.size() >= maxLength) {
@@ -364,6 +375,18 @@ RecordFile::ItemMarks RecordFile::ReadItem(std::size_t maxLength, bool text) {
       return marks;
     }
   }
+}
+
+// Stores the run of ordinary bytes that follows in the buffer, as the rules
+// would one byte at a time (for text, marks do not matter).
+inline void RecordFile::TakeTextRun(std::size_t maxLength) {
+  if (putBack_ != kEndOfData || item_.size() >= maxLength) return;
+  const unsigned char* begin = in_.get() + inPos_;
+  std::size_t available = std::min(inLength_ - inPos_, maxLength - item_.size());
+  std::size_t length = 0;
+  while (length < available && !kTextStops[begin[length]]) ++length;
+  item_.append(reinterpret_cast<const char*>(begin), length);
+  inPos_ += length;
 }
 
 std::string RecordFile::ReadTextItem() {

@@ -64,6 +64,7 @@ class RecordFile {
   // The shared item tokenizer; returns the marks, fills item_.
   ItemMarks ReadItem(std::size_t maxLength, bool text);
   void DelimiterStep(int byte);
+  void TakeTextRun(std::size_t maxLength);
 
   // Output.
   void Put(std::string_view bytes);

@@ -1,8 +1,20 @@
-// "#COPY" (minimal first version).
+// "#COPY": appends the last reply and CR LF to COMMENTS.DAT.
 #include "storage/response_log.h"
+
+#include "storage/load_save.h"
 
 namespace kivo {
 
-void CopyLastReply(ConversationState&) {}
+namespace {
+constexpr const char* kResponseLog = "COMMENTS.DAT";
+}  // namespace
+
+void CopyLastReply(ConversationState& state) {
+  BeginFileCommand(state, kResponseLog);
+  state.OpenFile.Open(kResponseLog, FileMode::Append);
+  state.OpenFile.PrintToFile(state.LastReply, Ending::NewLine);
+  state.OpenFile.Close();
+  EndFileCommand(state);
+}
 
 }  // namespace kivo

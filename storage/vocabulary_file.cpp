@@ -36,14 +36,20 @@ bool FitsTable(long long count, const VocabularyTable& table) {
 }  // namespace
 
 void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
-                     const std::string& time, const std::string& date, const RowProgress& afterRow) {
+                     const StampSource& stamp, const RowProgress& afterRow) {
   file.WriteIntegerField(words.Count, false);
   file.WriteIntegerField(questions.Count, true);
   WriteRows(file, words, afterRow);
   WriteRows(file, questions, afterRow);
   file.EndRecord();
+  auto [time, date] = stamp();
   file.PrintToFile(time, Ending::NextZone);
   file.PrintToFile(date, Ending::NewLine);
+}
+
+void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
+                     const std::string& time, const std::string& date, const RowProgress& afterRow) {
+  WriteVocabulary(file, words, questions, [&] { return std::pair{time, date}; }, afterRow);
 }
 
 void ReadVocabulary(RecordFile& file, VocabularyTable& words, VocabularyTable& questions,

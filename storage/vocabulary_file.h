@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/vocabulary.h"
 #include "storage/record_file.h"
@@ -18,6 +19,12 @@ namespace kivo {
 // Called after each row written or read (the spinner and the pacing).
 using RowProgress = std::function<void()>;
 
+// The time ("HH:MM:SS") and date ("MM-DD-YYYY") of the stamp line, asked
+// for when that line is written, after the rows.
+using StampSource = std::function<std::pair<std::string, std::string>()>;
+
+void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
+                     const StampSource& stamp, const RowProgress& afterRow);
 void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
                      const std::string& time, const std::string& date, const RowProgress& afterRow);
 // Reads a file written as above into the tables, in place: rows 1 to each
