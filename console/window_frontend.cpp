@@ -1,8 +1,423 @@
+// The window front-end: an SDL2 window that shows the visible page of the
+// text screen with the 8x16 code page 437 font, turns key events into the
+// program's keys and plays the beep.
+//
+// SDL's events are pumped on the main thread and the program runs on a thread
+// of its own. The two meet in the key queue, in the screen's page copy and in
+// SDL user events, which the program thread pushes to ask for a redraw, a beep
+// or the end of the window.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/font/font.h"
 #include "console/frontend.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
 
 namespace kivo {
+namespace {
 
-// Not written yet: no window front-end.
-std::unique_ptr<Frontend> MakeWindowFrontend() { return nullptr; }
+constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int kWidth = kScreenColumns * kCellWidth;    // 640
+constexpr int kHeight = kScreenRows * kCellHeight;     // 400
+// Frames are drawn at most this often, so that a long import spends its time
+// learning, not drawing; a key after a pause is still echoed at once.
+constexpr Uint32 kFrameMilliseconds = 15;
+
+constexpr int kToneHertz = 1000, kToneMilliseconds = 250, kSampleRate = 44100;
+
+// The codes of our SDL user events.
+enum UserEvent : Sint32 { kRedraw, kProgramEnded, kBeep, kAudioCheck };
+
+// Keys that arrive as key-down events rather than as text.
+std::string KeyFor(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "\r";
+    case SDLK_BACKSPACE: return "\b";
+    case SDLK_TAB: return "\t";
+    case SDLK_ESCAPE: return "\x1B";
+    case SDLK_UP: return keys::Extended(keys::kUp);
+    case SDLK_DOWN: return keys::Extended(keys::kDown);
+    case SDLK_LEFT: return keys::Extended(keys::kLeft);
+    case SDLK_RIGHT: return keys::Extended(keys::kRight);
+    case SDLK_INSERT: return keys::Extended(keys::kInsert);
+    case SDLK_DELETE: return keys::Extended(keys::kDelete);
+    case SDLK_HOME: return keys::Extended(keys::kHome);
+    case SDLK_END: return keys::Extended(keys::kEnd);
+    case SDLK_PAGEUP: return keys::Extended(keys::kPageUp);
+    case SDLK_PAGEDOWN: return keys::Extended(keys::kPageDown);
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return keys::Extended(static_cast<char>(keys::kF1 + (key - SDLK_F1)));
+  return "";
+}
+
+// Decodes UTF-8 text; malformed bytes are skipped.
+std::vector<char32_t> DecodeUtf8(const char* text) {
+  std::vector<char32_t> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    int extra = *p < 0x80 ? 0 : (*p >> 5) == 6 ? 1 : (*p >> 4) == 14 ? 2 : (*p >> 3) == 30 ? 3 : -1;
+    if (extra < 0) { ++p; continue; }
+    char32_t cp = extra == 0 ? *p : (*p & (0x3F >> extra));
+    ++p;
+    bool valid = true;
+    for (int i = 0; i < extra; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) { valid = false; break; }
+      cp = (cp << 6) | (*p & 0x3F);
+    }
+    if (valid) out.push_back(cp);
+  }
+  return out;
+}
+
+// A typed character as the program's key: plain ASCII as itself, anything
+// else as its code page 437 byte (so a typed "é" arrives as 0x82); characters
+// without one are dropped.
+std::string KeyForCharacter(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
+  auto byte = UnicodeToCp437(cp);
+  if (!byte || *byte == 0) return "";
+  return std::string(1, static_cast<char>(*byte));
+}
+
+// One beep: a sine of 1000 Hz for 250 ms with 2 ms fades against clicks.
+std::vector<Sint16> MakeTone() {
+  const int samples = kSampleRate * kToneMilliseconds / 1000;
+  const int fade = kSampleRate / 500;
+  std::vector<Sint16> tone(static_cast<size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
+    double envelope = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(samples - i) / fade});
+    double value = std::sin(2.0 * std::numbers::pi * kToneHertz * i / kSampleRate) * envelope * 0.3;
+    tone[static_cast<size_t>(i)] = static_cast<Sint16>(std::lround(value * 32767));
+  }
+  return tone;
+}
+
+std::int64_t RealTimeNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+class WindowFrontend final : public Frontend {
+ public:
+  WindowFrontend(SDL_Window* window, Uint32 eventType) : window_(window), eventType_(eventType) {
+    if (const char* path = std::getenv("KIVO_TIMING_LOG")) timingLog_ = std::fopen(path, "w");
+  }
+  ~WindowFrontend() override {
+    CloseWindow();
+    if (timingLog_) std::fclose(timingLog_);
+    SDL_Quit();
+  }
+
+  int Run(const std::function<void()>& program) override {
+    Screen().SetChangeListener([this] { RequestRedraw(); });
+    Screen().SetBeepHandler([this] { Push(kBeep); });
+    SDL_StartTextInput();
+    std::thread worker([this, &program] { RunProgram(program); });
+    PumpEvents();
+    worker.join();
+    Screen().SetChangeListener(nullptr);
+    Screen().SetBeepHandler(nullptr);
+    CloseWindow();
+    return status_;
+  }
+
+ private:
+  void Push(Sint32 code) {
+    SDL_Event event{};
+    event.type = eventType_;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+  }
+
+  // On the program's thread, after every change of the screen: at most one
+  // redraw request waits in SDL's queue at a time.
+  void RequestRedraw() {
+    if (!redrawRequested_.exchange(true)) Push(kRedraw);
+  }
+
+  void RunProgram(const std::function<void()>& program) {
+    try {
+      program();
+      status_ = 0;
+    } catch (const ProgramEnd& end) {
+      status_ = end.status;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "kivo: %s\n", error.what());
+      status_ = 1;
+    } catch (...) {
+      status_ = 1;
+    }
+    Push(kProgramEnded);
+  }
+
+  // The main thread's loop: sleeps in SDL_WaitEvent until something happens,
+  // and draws when the page has changed and the last frame is old enough.
+  void PumpEvents() {
+    redrawWanted_ = true;
+    bool running = true;
+    while (running) {
+      SDL_Event event;
+      int timeout = -1;
+      if (redrawWanted_) {
+        Uint32 since = SDL_GetTicks() - lastFrameTicks_;
+        timeout = since >= kFrameMilliseconds ? 0 : static_cast<int>(kFrameMilliseconds - since);
+      }
+      if (SDL_WaitEventTimeout(&event, timeout)) {
+        running = Handle(event);
+        while (running && SDL_PollEvent(&event)) running = Handle(event);
+      } else if (timeout < 0) {
+        SDL_Delay(10);   // SDL's queue failed; don't spin
+      }
+      if (running && redrawWanted_ && SDL_GetTicks() - lastFrameTicks_ >= kFrameMilliseconds) Draw();
+    }
+  }
+
+  bool Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_TEXTINPUT:
+        for (char32_t cp : DecodeUtf8(event.text.text)) PushKey(KeyForCharacter(cp));
+        break;
+      case SDL_KEYDOWN:
+        PushKey(KeyFor(event.key.keysym.sym));
+        break;
+      case SDL_QUIT:
+        // The close button, or the system asking the program to quit: the
+        // program sees the window-close key and decides for itself.
+        PushKey(keys::Extended(keys::kWindowClose));
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          PushKey(keys::Extended(keys::kWindowClose));
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          layoutChanged_ = true;
+          redrawWanted_ = true;
+        }
+        break;
+      default:
+        if (event.type == eventType_) return HandleUserEvent(event.user.code);
+        break;
+    }
+    return true;
+  }
+
+  bool HandleUserEvent(Sint32 code) {
+    switch (code) {
+      case kRedraw: redrawWanted_ = true; break;
+      case kProgramEnded: return false;
+      case kBeep: Beep(); break;
+      case kAudioCheck: CloseAudioWhenDone(); break;
+      default: break;
+    }
+    return true;
+  }
+
+  void PushKey(const std::string& key) {
+    if (key.empty()) return;
+    if (timingLog_ && keyTime_ == 0) {
+      keyTime_ = SDL_GetPerformanceCounter();
+      keyChangeCount_ = Screen().ChangeCount();
+    }
+    Keyboard().Push(key);
+  }
+
+  // Paints the cells that differ from what the window shows, then puts the
+  // 640x400 canvas on the window at the largest whole scale that fits,
+  // centred, with black bars around it.
+  void Draw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (!canvas_ || canvas_->format->format != surface->format->format) {
+      if (canvas_) SDL_FreeSurface(canvas_);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, surface->format->format);
+      if (!canvas_) return;
+      for (int i = 0; i < 16; ++i) {
+        std::uint32_t rgb = kPalette[static_cast<size_t>(i)];
+        colours_[i] = SDL_MapRGB(canvas_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                 static_cast<Uint8>(rgb));
+      }
+      canvasValid_ = false;
+    }
+    redrawRequested_ = false;
+    redrawWanted_ = false;
+    std::uint64_t changeCount = Screen().ChangeCount();
+    Page page = Screen().CopyVisiblePage();
+    PaintCanvas(page);
+
+    int scale = std::max(1, std::min(surface->w / kWidth, surface->h / kHeight));
+    SDL_Rect target{(surface->w - kWidth * scale) / 2, (surface->h - kHeight * scale) / 2, kWidth * scale,
+                     kHeight * scale};
+    if (layoutChanged_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    layoutChanged_ = false;
+    SDL_BlitScaled(canvas_, nullptr, surface, &target);
+    SDL_UpdateWindowSurface(window_);
+    lastFrameTicks_ = SDL_GetTicks();
+    LogFrame(changeCount);
+  }
+
+  void PaintCanvas(const Page& page) {
+    if (SDL_MUSTLOCK(canvas_)) SDL_LockSurface(canvas_);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = page.At(row, column);
+        if (canvasValid_ && cell == shown_.At(row, column)) continue;
+        PaintCell(cell, row, column);
+      }
+    }
+    if (SDL_MUSTLOCK(canvas_)) SDL_UnlockSurface(canvas_);
+    shown_ = page;
+    canvasValid_ = true;
+  }
+
+  // Glyph pixels in the foreground colour, the rest in the background; the
+  // insertion mark is a line over the cell's bottom pixel row.
+  void PaintCell(const Cell& cell, int row, int column) {
+    const std::uint8_t* glyph = GlyphRows(cell.glyph);
+    Uint32 foreground = colours_[cell.foreground % 16], background = colours_[cell.background % 16];
+    for (int y = 0; y < kCellHeight; ++y) {
+      auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas_->pixels) +
+                                               ((row - 1) * kCellHeight + y) * canvas_->pitch) +
+                     (column - 1) * kCellWidth;
+      std::uint8_t bits = glyph[y];
+      bool markRow = cell.marked && y == kCellHeight - 1;
+      for (int x = 0; x < kCellWidth; ++x) {
+        pixels[x] = markRow ? colours_[cell.markColour % 16] : ((bits >> (7 - x)) & 1) ? foreground : background;
+      }
+    }
+  }
+
+  // With KIVO_TIMING_LOG set, one line per frame: when it was shown, and the
+  // time from the oldest key not yet answered on the screen to this frame.
+  void LogFrame(std::uint64_t changeCount) {
+    if (!timingLog_) return;
+    std::fprintf(timingLog_, "frame %lld", static_cast<long long>(RealTimeNanoseconds()));
+    if (keyTime_ != 0 && changeCount != keyChangeCount_) {
+      Uint64 elapsed = SDL_GetPerformanceCounter() - keyTime_;
+      std::fprintf(timingLog_, " key_to_frame_us %llu",
+                   static_cast<unsigned long long>(elapsed * 1000000 / SDL_GetPerformanceFrequency()));
+      keyTime_ = 0;
+    }
+    std::fputc('\n', timingLog_);
+    std::fflush(timingLog_);
+  }
+
+  // Audio is opened at a beep; no audio device means no sound.
+  void Beep() {
+    OpenAudio();
+    if (audio_ == 0) return;
+    const Uint32 toneBytes = static_cast<Uint32>(tone_.size() * sizeof(Sint16));
+    if (SDL_GetQueuedAudioSize(audio_) > toneBytes) return;   // a flood of beeps plays two at most
+    SDL_QueueAudio(audio_, tone_.data(), toneBytes);
+    SDL_PauseAudioDevice(audio_, 0);
+    ArmAudioCheck();
+  }
+
+  // The audio subsystem is started once; the device is opened for each run
+  // of beeps and closed when they have played.
+  void OpenAudio() {
+    if (!audioTried_) {
+      audioTried_ = true;
+      audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!audioWorks_ || audio_ != 0) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (audio_ != 0) tone_ = MakeTone();
+  }
+
+  // The device is closed once the queue and the device's own buffer have
+  // played out, so that an idle program keeps no audio thread busy.
+  void ArmAudioCheck() {
+    if (audioCheckArmed_) return;
+    audioCheckArmed_ = true;
+    Uint32 queuedMilliseconds = SDL_GetQueuedAudioSize(audio_) / 2 * 1000 / kSampleRate;   // 16-bit mono samples
+    SDL_AddTimer(queuedMilliseconds + 150, [](Uint32, void* self) -> Uint32 {
+      static_cast<WindowFrontend*>(self)->Push(kAudioCheck);
+      return 0;
+    }, this);
+  }
+
+  void CloseAudioWhenDone() {
+    audioCheckArmed_ = false;
+    if (audio_ == 0) return;
+    if (SDL_GetQueuedAudioSize(audio_) != 0) {
+      ArmAudioCheck();
+      return;
+    }
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+
+  void CloseWindow() {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (canvas_) SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  SDL_Window* window_;
+  Uint32 eventType_;
+  SDL_Surface* canvas_ = nullptr;
+  Uint32 colours_[16]{};
+  Page shown_;
+  bool canvasValid_ = false;
+  bool layoutChanged_ = true;
+  bool redrawWanted_ = false;
+  std::atomic<bool> redrawRequested_{false};
+  Uint32 lastFrameTicks_ = 0;
+  int status_ = 0;
+
+  bool audioTried_ = false;
+  bool audioWorks_ = false;
+  bool audioCheckArmed_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  std::vector<Sint16> tone_;
+
+  std::FILE* timingLog_ = nullptr;
+  Uint64 keyTime_ = 0;
+  std::uint64_t keyChangeCount_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeWindowFrontend() {
+  // Signals keep their usual meaning; the close button alone becomes a key.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Window* window = SDL_CreateWindow("Kivotalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                        SDL_WINDOW_RESIZABLE);
+  Uint32 eventType = SDL_RegisterEvents(1);
+  if (!window || eventType == static_cast<Uint32>(-1)) {
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+  return std::make_unique<WindowFrontend>(window, eventType);
+}
 
 }  // namespace kivo
