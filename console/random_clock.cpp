@@ -40,6 +40,10 @@ void ResetRandom() {
   lastValue = 0;
 }
 
+std::uint32_t RandomState() { return generatorState; }
+
+void SetRandomState(std::uint32_t state) { generatorState = state; }
+
 double Timer() {
   using Seconds = std::chrono::duration<double>;
   return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();

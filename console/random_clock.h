@@ -12,6 +12,9 @@ namespace kivo {
 double Random(double x = 1);
 // Puts the generator back to its state at start-up (for tests).
 void ResetRandom();
+// The generator's state, to replay a stretch of draws (benchmarks, tests).
+std::uint32_t RandomState();
+void SetRandomState(std::uint32_t state);
 
 // Seconds from a monotonic counter; only differences mean anything.
 double Timer();

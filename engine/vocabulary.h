@@ -36,6 +36,11 @@ struct VocabularyTable {
   std::vector<int> IndexHeads;          // bucket -> first row, 0 = empty
   std::vector<int> IndexNext;           // row -> next row on its chain
   std::vector<std::uint32_t> IndexHash; // row -> hash of its Word
+  int IndexedCount = 0;                 // the Count the index was built for
+  // Where AddLink last saw each link (from-row, to-row) in a Links text, so
+  // that known links need no scan. A remembered place is used only after
+  // the text is checked to hold that entry there; anything else scans.
+  std::vector<std::uint64_t> LinkMemo;
 };
 
 int FindWord(const VocabularyTable& table, std::string_view word);   // 0 if absent

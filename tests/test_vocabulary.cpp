@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +253,104 @@ TEST(VocabularyTable, IndexAgreesWithAPlainScanUnderRandomChanges) {
       ASSERT_EQ(FindWord(table, probe), ScanForWord(table, probe)) << "step " << step << " word " << probe;
     }
   }
+}
+
+// The link rules done the slow, literal way, to compare against.
+void LiteralAddLink(std::string& links, int toRow) {
+  std::string target = std::to_string(toRow);
+  std::string collected;
+  for (char c : links) {
+    if (c == '|') {
+      if (collected == target) return;
+      collected.clear();
+    } else {
+      collected += c;
+    }
+  }
+  if (!links.empty() && links.back() != '|') links += '|';
+  links += target + "|";
+}
+
+std::string LiteralLinkAt(const std::string& links, int n) {
+  std::string entry;
+  int bars = 0;
+  for (char c : links) {
+    if (c == '|') {
+      if (bars == n) return entry;
+      ++bars;
+    } else if (bars == n) {
+      entry += c;
+    }
+  }
+  return bars == n ? entry : "";
+}
+
+// AddLink remembers where it saw each link; the lists may also be replaced
+// behind its back (as a load does). Whatever happens, every list must be
+// exactly what the literal rule makes of it.
+TEST(VocabularyTable, AddLinkAgreesWithTheLiteralRuleWhileListsChangeUnderIt) {
+  std::mt19937 random(77);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  VocabularyTable table(30);
+  for (int i = 1; i <= 30; ++i) AddWord(table, "W" + std::to_string(i), "0", "0");
+  std::vector<std::string> expected(31);
+  for (int step = 0; step < 20000; ++step) {
+    int from = 1 + pick(30);
+    int action = pick(100);
+    if (action < 85) {
+      int to = 1 + pick(30);
+      AddLink(table, from, to);
+      LiteralAddLink(expected[from], to);
+    } else if (action < 90) {
+      std::string& links = table.Rows[from].Links;
+      if (!links.empty()) links.pop_back();   // drop the last "|" or digit
+      expected[from] = links;
+    } else if (action < 95) {
+      std::string text;   // the same entries in another order, or others
+      for (int k = pick(6); k > 0; --k) text += std::to_string(1 + pick(30)) + "|";
+      table.Rows[from].Links = expected[from] = text;
+    } else {
+      table.Rows[from].Links.clear();
+      expected[from].clear();
+    }
+    ASSERT_EQ(table.Rows[from].Links, expected[from]) << "step " << step;
+  }
+}
+
+TEST(VocabularyTable, LinkCountAndLinkAtAgreeWithTheLiteralRuleOnAnyText) {
+  std::mt19937 random(99);
+  VocabularyTable table(3);
+  AddWord(table, "A", "1", "1");
+  const std::string pieces[] = {"|", "1", "23", "456", "|", "x", "||", "9"};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string links;
+    // Short texts, and long ones past the 4080 bytes that one round of the
+    // fast count covers.
+    std::size_t length = trial % 10 == 0 ? 4000 + random() % 9000 : random() % 80;
+    while (links.size() < length) links += pieces[random() % 8];
+    table.Rows[1].Links = links;
+    int bars = static_cast<int>(std::count(links.begin(), links.end(), '|'));
+    ASSERT_EQ(LinkCount(table, 1), bars);
+    for (int n : {0, 1, 2, bars / 3, bars / 2, bars - 1, bars, bars + 1}) {
+      ASSERT_EQ(std::string(LinkAt(table, 1, n)), LiteralLinkAt(links, n)) << "n " << n << " length " << links.size();
+    }
+  }
+}
+
+TEST(VocabularyTable, ACountChangedWithoutRowsReplacedIsStillSafe) {
+  VocabularyTable table(10);
+  for (std::string word : {"A", "B", "C", "D"}) AddWord(table, word, "0", "0");
+  table.Count = 2;   // cut back by hand, the index not told
+  EXPECT_EQ(FindWord(table, "C"), 0);
+  EXPECT_EQ(AddWord(table, "E", "1", "1"), 3);
+  EXPECT_EQ(FindWord(table, "E"), 3);
+  EXPECT_EQ(FindWord(table, "D"), 0);
+  table.Count = 4;   // and grown again: row 4 still holds D
+  EXPECT_EQ(FindWord(table, "D"), 4);
+  MergeFlags(table, "D", "1", "1");
+  EXPECT_EQ(table.Rows[4].Start, "1");
+  EXPECT_EQ(AddWord(table, "F", "1", "1"), 5);
+  EXPECT_EQ(FindWord(table, "F"), 5);
 }
 
 TEST(VocabularyTable, ACopiedTableKeepsATrueIndex) {
