@@ -1,8 +1,439 @@
+// The terminal front-end: ncursesw shows the visible page of the text screen
+// in an 80x25 area of the terminal, with the 16 colours and the code page 437
+// glyphs as Unicode, and turns the terminal's keys into the program's keys.
+//
+// All curses calls happen on the main thread. The program runs on a thread of
+// its own; it wakes the main thread through a pipe when the screen changes or
+// the beep sounds, and the main thread sleeps in poll() on the terminal and
+// that pipe, so an idle program uses no CPU. Drawing is batched: at most one
+// frame per kFrameMilliseconds, however fast the program prints.
+//
+// The terminal is restored on every way out: the end of the program, the
+// signals that end a program (SIGINT, SIGTERM, SIGHUP: the program then ends
+// with status 128 + the signal), a crash (SIGSEGV, SIGABRT, ...) and exit().
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "console/cp437.h"
 #include "console/frontend.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
 
 namespace kivo {
+namespace {
 
-// Not written yet: no terminal front-end.
-std::unique_ptr<Frontend> MakeTerminalFrontend() { return nullptr; }
+constexpr int kFrameMilliseconds = 16;
+constexpr short kNoPair = 0;
+
+// What the signal handlers and the program thread share with the main loop.
+int gWakePipe[2] = {-1, -1};
+volatile sig_atomic_t gEndSignal = 0;
+std::atomic<bool> gCursesActive{false};
+std::atomic<bool> gRedrawRequested{false};
+std::atomic<int> gBeepsRequested{0};
+std::atomic<bool> gResized{false};
+struct sigaction gCursesResizeHandler {};
+
+void WakeMainThread() {
+  char byte = 1;
+  // The pipe does not block: when it is full the main thread is awake anyway.
+  ssize_t ignored = write(gWakePipe[1], &byte, 1);
+  (void)ignored;
+}
+
+void RestoreTerminal() {
+  if (gCursesActive.exchange(false)) endwin();
+}
+
+// SIGINT, SIGTERM, SIGHUP: the main loop restores the terminal and ends the
+// program. A second signal while the main loop does not answer ends it here.
+void OnEndSignal(int signal) {
+  if (gEndSignal != 0) {
+    RestoreTerminal();
+    _exit(128 + signal);
+  }
+  gEndSignal = signal;
+  WakeMainThread();
+}
+
+// A crash: put the terminal back, then let the signal do what it does.
+void OnCrashSignal(int signal) {
+  RestoreTerminal();
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// ncurses notes the new size in its own handler; the main loop is woken to
+// read the KEY_RESIZE that follows.
+void OnResizeSignal(int signal) {
+  if (gCursesResizeHandler.sa_flags & SA_SIGINFO) {
+    if (gCursesResizeHandler.sa_sigaction) gCursesResizeHandler.sa_sigaction(signal, nullptr, nullptr);
+  } else if (gCursesResizeHandler.sa_handler != SIG_DFL && gCursesResizeHandler.sa_handler != SIG_IGN &&
+             gCursesResizeHandler.sa_handler != nullptr) {
+    gCursesResizeHandler.sa_handler(signal);
+  }
+  gResized = true;
+  WakeMainThread();
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  action.sa_handler = OnCrashSignal;
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &action, nullptr);
+  action.sa_handler = OnResizeSignal;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &gCursesResizeHandler);
+  std::atexit(RestoreTerminal);
+}
+
+// The signals meant for the main loop; the program's thread blocks them so
+// that they reach the thread that sleeps in poll().
+sigset_t MainThreadSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  return set;
+}
+
+// Index i of the text palette as a curses colour number (curses counts red
+// before blue).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The box-drawing range in a terminal that cannot show Unicode, as single
+// lines from the terminal's line-drawing set.
+const cchar_t* LineDrawingFor(std::uint8_t byte) {
+  switch (Cp437ToUnicode(byte)) {
+    case 0x2500: case 0x2550: return WACS_HLINE;
+    case 0x2502: case 0x2551: return WACS_VLINE;
+    case 0x250C: case 0x2554: case 0x2552: case 0x2553: return WACS_ULCORNER;
+    case 0x2510: case 0x2557: case 0x2555: case 0x2556: return WACS_URCORNER;
+    case 0x2514: case 0x255A: case 0x2558: case 0x2559: return WACS_LLCORNER;
+    case 0x2518: case 0x255D: case 0x255B: case 0x255C: return WACS_LRCORNER;
+    case 0x251C: case 0x2560: case 0x255E: case 0x255F: return WACS_LTEE;
+    case 0x2524: case 0x2563: case 0x2561: case 0x2562: return WACS_RTEE;
+    case 0x252C: case 0x2566: case 0x2564: case 0x2565: return WACS_TTEE;
+    case 0x2534: case 0x2569: case 0x2567: case 0x2568: return WACS_BTEE;
+    case 0x253C: case 0x256C: case 0x256A: case 0x256B: return WACS_PLUS;
+    case 0x2591: case 0x2592: case 0x2593: return WACS_CKBOARD;
+    case 0x2588: return WACS_BLOCK;
+    default: return nullptr;
+  }
+}
+
+class TerminalFrontend final : public Frontend {
+ public:
+  explicit TerminalFrontend(bool unicode) : unicode_(unicode) {
+    for (auto& row : pairs_) for (short& pair : row) pair = -1;
+    colourCount_ = has_colors() ? (COLORS >= 16 ? 16 : 8) : 0;
+  }
+  ~TerminalFrontend() override { RestoreTerminal(); }
+
+  int Run(const std::function<void()>& program) override {
+    Screen().SetChangeListener([] {
+      if (!gRedrawRequested.exchange(true)) WakeMainThread();
+    });
+    Screen().SetBeepHandler([] {
+      ++gBeepsRequested;
+      WakeMainThread();
+    });
+    sigset_t blocked = MainThreadSignals(), previous;
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    std::thread worker([this, &program] { RunProgram(program); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    MainLoop();
+    curs_set(1);
+    RestoreTerminal();
+    if (gEndSignal != 0) {
+      // The program's thread is still waiting for a key; end the process
+      // here rather than tear down what that thread uses.
+      std::fflush(nullptr);
+      _exit(128 + gEndSignal);
+    }
+    worker.join();
+    Screen().SetChangeListener(nullptr);
+    Screen().SetBeepHandler(nullptr);
+    return status_;
+  }
+
+ private:
+  void RunProgram(const std::function<void()>& program) {
+    try {
+      program();
+      status_ = 0;
+    } catch (const ProgramEnd& end) {
+      status_ = end.status;
+    } catch (const std::exception& error) {
+      errorText_ = error.what();
+      status_ = 1;
+    } catch (...) {
+      status_ = 1;
+    }
+    programEnded_ = true;
+    WakeMainThread();
+  }
+
+  void MainLoop() {
+    Layout();
+    auto lastFrame = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    while (!programEnded_ && gEndSignal == 0) {
+      int timeout = -1;
+      if (gRedrawRequested) {
+        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastFrame);
+        timeout = since.count() >= kFrameMilliseconds ? 0 : kFrameMilliseconds - static_cast<int>(since.count());
+      }
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+      int ready = poll(fds, 2, timeout);
+      if (ready < 0 && errno != EINTR) break;
+      if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
+      if (ready > 0 && fds[0].revents != 0 && TerminalGone(fds[0].revents)) {
+        gEndSignal = SIGHUP;
+        break;
+      }
+      // A resize shows up as KEY_RESIZE from get_wch, with or without input.
+      if ((ready > 0 && (fds[0].revents & POLLIN)) || gResized.exchange(false)) ReadKeys();
+      if (gBeepsRequested.exchange(0) > 0) beep();
+      auto now = std::chrono::steady_clock::now();
+      if (gRedrawRequested && now - lastFrame >= std::chrono::milliseconds(kFrameMilliseconds)) {
+        gRedrawRequested = false;
+        Draw(false);
+        lastFrame = now;
+      }
+    }
+    if (!errorText_.empty()) {
+      RestoreTerminal();
+      std::fprintf(stderr, "kivo: %s\n", errorText_.c_str());
+    }
+  }
+
+  static void DrainWakePipe() {
+    char buffer[64];
+    while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  // The terminal has hung up, or is readable yet holds nothing (its end).
+  static bool TerminalGone(short events) {
+    if (events & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    int waiting = 0;
+    return (events & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+  }
+
+  // Takes every key waiting (get_wch does not block: nodelay).
+  void ReadKeys() {
+    wint_t key;
+    int kind;
+    while ((kind = get_wch(&key)) != ERR) {
+      if (kind == KEY_CODE_YES) HandleKeyCode(key);
+      else HandleCharacter(key);
+    }
+  }
+
+  void HandleKeyCode(wint_t code) {
+    std::string key;
+    switch (code) {
+      case KEY_RESIZE: Layout(); return;
+      case KEY_ENTER: key = "\r"; break;
+      case KEY_BACKSPACE: key = "\b"; break;
+      case KEY_UP: key = keys::Extended(keys::kUp); break;
+      case KEY_DOWN: key = keys::Extended(keys::kDown); break;
+      case KEY_LEFT: key = keys::Extended(keys::kLeft); break;
+      case KEY_RIGHT: key = keys::Extended(keys::kRight); break;
+      case KEY_IC: key = keys::Extended(keys::kInsert); break;
+      case KEY_DC: key = keys::Extended(keys::kDelete); break;
+      case KEY_HOME: case KEY_FIND: key = keys::Extended(keys::kHome); break;
+      case KEY_END: case KEY_SELECT: key = keys::Extended(keys::kEnd); break;
+      case KEY_PPAGE: key = keys::Extended(keys::kPageUp); break;
+      case KEY_NPAGE: key = keys::Extended(keys::kPageDown); break;
+      default:
+        if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10))) {
+          key = keys::Extended(static_cast<char>(keys::kF1 + (code - KEY_F(1))));
+        }
+        break;
+    }
+    if (!key.empty()) Keyboard().Push(key);
+  }
+
+  // A character as typed: the controls the editor knows, ASCII as itself,
+  // and anything else as its code page 437 byte when it has one.
+  static void HandleCharacter(wint_t character) {
+    std::string key;
+    if (character == '\r' || character == '\n') key = "\r";
+    else if (character == 127 || character == 8) key = "\b";
+    else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
+    else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
+      key = std::string(1, static_cast<char>(*byte));
+    if (!key.empty()) Keyboard().Push(key);
+  }
+
+  // Called at start and after every resize: the page is centred in the
+  // terminal, or a message asks for a larger terminal.
+  void Layout() {
+    erase();
+    tooSmall_ = LINES < kScreenRows || COLS < kScreenColumns;
+    if (tooSmall_) {
+      ShowTooSmall();
+      return;
+    }
+    top_ = (LINES - kScreenRows) / 2;
+    left_ = (COLS - kScreenColumns) / 2;
+    Draw(true);
+  }
+
+  void ShowTooSmall() {
+    curs_set(0);
+    attrset(A_NORMAL);
+    char size[64];
+    std::snprintf(size, sizeof size, "This terminal is %dx%d.", COLS, LINES);
+    const char* lines[] = {"Kivotalk needs a terminal of", "at least 80x25 characters.", size,
+                           "Please make it larger."};
+    int first = LINES > 4 ? (LINES - 4) / 2 : 0;
+    for (int i = 0; i < 4 && first + i < LINES; ++i) {
+      int length = static_cast<int>(std::strlen(lines[i]));
+      mvaddnstr(first + i, COLS > length ? (COLS - length) / 2 : 0, lines[i], COLS);
+    }
+    refresh();
+  }
+
+  // Writes the cells that changed since the last frame (all of them when
+  // `everything`) and puts the terminal's cursor on the insertion mark.
+  void Draw(bool everything) {
+    if (tooSmall_) return;
+    Page page = Screen().CopyVisiblePage();
+    int markRow = -1, markColumn = -1;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = page.At(row, column);
+        if (cell.marked) markRow = row, markColumn = column;
+        if (!everything && cell == shown_.At(row, column)) continue;
+        cchar_t shown = CellCharacter(cell);
+        mvadd_wch(top_ + row - 1, left_ + column - 1, &shown);   // ERR only in the bottom-right corner, drawn anyway
+      }
+    }
+    shown_ = page;
+    if (markRow > 0) {
+      move(top_ + markRow - 1, left_ + markColumn - 1);
+      curs_set(1);
+    } else {
+      curs_set(0);
+    }
+    refresh();
+  }
+
+  cchar_t CellCharacter(const Cell& cell) {
+    attr_t attributes = A_NORMAL;
+    short pair = ColourPair(cell.foreground % 16, cell.background % 16, attributes);
+    wchar_t text[2] = {L' ', L'\0'};
+    cchar_t result{};
+    if (unicode_) {
+      char32_t cp = Cp437ToUnicode(cell.glyph);
+      if (cp >= 0x20 && cp != 0x7F) text[0] = static_cast<wchar_t>(cp);
+      if (wcwidth(text[0]) != 1) text[0] = L'?';
+    } else if (cell.glyph >= 0x20 && cell.glyph < 0x7F) {
+      text[0] = static_cast<wchar_t>(cell.glyph);
+    } else if (const cchar_t* line = LineDrawingFor(cell.glyph)) {
+      attr_t lineAttributes;
+      short ignored;
+      getcchar(line, text, &lineAttributes, &ignored, nullptr);
+      attributes |= lineAttributes;
+    } else if (cell.glyph != 0) {
+      text[0] = L'?';
+    }
+    setcchar(&result, text, attributes, pair, nullptr);
+    return result;
+  }
+
+  // The colour pair for a text palette foreground and background; in a
+  // terminal of 8 colours a bright foreground is drawn bold and a bright
+  // background as its dark twin.
+  short ColourPair(int foreground, int background, attr_t& attributes) {
+    if (colourCount_ == 0) {
+      if (background > foreground) attributes |= A_REVERSE;
+      return kNoPair;
+    }
+    short fg = kCursesColour[foreground % 8], bg = kCursesColour[background % 8];
+    if (colourCount_ == 16) {
+      fg = static_cast<short>(fg + (foreground >= 8 ? 8 : 0));
+      bg = static_cast<short>(bg + (background >= 8 ? 8 : 0));
+    } else if (foreground >= 8) {
+      attributes |= A_BOLD;
+    }
+    short& pair = pairs_[fg][bg];
+    if (pair < 0) {
+      if (nextPair_ < COLOR_PAIRS && nextPair_ < 0x7FFF && init_pair(nextPair_, fg, bg) == OK) {
+        pair = nextPair_++;
+      } else {
+        pair = kNoPair;
+      }
+    }
+    return pair;
+  }
+
+  bool unicode_;
+  int colourCount_ = 0;
+  short pairs_[16][16];
+  short nextPair_ = 1;
+  bool tooSmall_ = false;
+  int top_ = 0, left_ = 0;
+  Page shown_;
+  int status_ = 0;
+  std::string errorText_;
+  std::atomic<bool> programEnded_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeTerminalFrontend() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
+  std::setlocale(LC_ALL, "");
+  bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  if (pipe(gWakePipe) != 0) return nullptr;
+  for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  set_escdelay(25);   // Escape alone is a key: wait only briefly for a sequence after it
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    for (int& fd : gWakePipe) close(fd), fd = -1;
+    return nullptr;
+  }
+  set_term(screen);
+  gCursesActive = true;
+  InstallSignalHandlers();
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  if (has_colors()) start_color();
+  curs_set(0);
+  return std::make_unique<TerminalFrontend>(unicode);
+}
 
 }  // namespace kivo
