@@ -327,6 +327,96 @@ TEST_F(LineInput, EveryByteMayBeTyped) {
   EXPECT_EQ(beeps, 0);
 }
 
+// Long random editing sessions in small windows. While the editor waits,
+// the insertion mark must be the only one, inside the window, and every
+// cell of the window around it must show the line as a plain string model
+// of the same keys has it.
+std::string ModelEdit(std::string& line, std::size_t& pos, const std::string& key) {
+  const std::size_t length = line.size();
+  if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+    line.insert(pos++, key);
+  } else if (key == "\t") {
+    const std::size_t blanks = 8 - pos % 8;
+    line.insert(pos, blanks, ' ');
+    pos += blanks;
+  } else if (key == "\b") {
+    if (pos > 0) line.erase(--pos, 1);
+  } else if (key == kDelete) {
+    if (pos < length) line.erase(pos, 1);
+  } else if (key == "\x1B") {
+    line.clear();
+    pos = 0;
+  } else if (key == kLeft) {
+    if (pos > 0) --pos;
+  } else if (key == kRight) {
+    if (pos < length) ++pos;
+  } else if (key == kHome) {
+    pos = 0;
+  } else if (key == kEnd) {
+    pos = length;
+  } else if (key == kUp) {
+    if (pos >= 80) pos -= 80;
+  } else if (key == kDown) {
+    if (pos + 80 <= length) pos += 80;
+  }
+  return line;
+}
+
+void ExpectEchoAroundMark(const std::string& line, std::size_t pos, int top, int bottom) {
+  const Page page = Screen().CopyVisiblePage();
+  int markAt = -1;
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    if (!page.cells[static_cast<std::size_t>(i)].marked) continue;
+    ASSERT_EQ(markAt, -1) << "two insertion marks";
+    markAt = i;
+  }
+  ASSERT_NE(markAt, -1) << "no insertion mark";
+  ASSERT_GE(markAt / kScreenColumns + 1, top);
+  ASSERT_LE(markAt / kScreenColumns + 1, bottom);
+  const int first = (top - 1) * kScreenColumns, last = bottom * kScreenColumns;
+  for (int cell = first; cell < last; ++cell) {
+    const long long p = static_cast<long long>(pos) + (cell - markAt);
+    if (p < 0 || p >= static_cast<long long>(line.size())) continue;
+    ASSERT_EQ(page.cells[static_cast<std::size_t>(cell)].glyph, static_cast<std::uint8_t>(line[static_cast<std::size_t>(p)]))
+        << "position " << p << " of a line of " << line.size() << ", insertion point " << pos;
+  }
+}
+
+TEST_F(LineInput, RandomEditingKeepsTheEchoInStepWithTheLine) {
+  const std::vector<std::string> choices = {"a", "b", "c", "d", "e", "f", "g", "h", "\xFF", "\t", "\b", kDelete,
+                                            kLeft, kRight, kHome, kEnd, kUp, kDown, keys::Extended(keys::kF1)};
+  const std::pair<int, int> windows[] = {{4, 8}, {12, 12}, {1, 25}};
+  for (const auto& [top, bottom] : windows) {
+    SCOPED_TRACE(testing::Message() << "window " << top << "-" << bottom);
+    Screen().SetTextWindow(top, bottom);
+    Screen().MoveCursor(bottom, 1);
+    std::uint32_t random = 12345;
+    auto next = [&random](std::uint32_t n) {
+      random = random * 1103515245u + 12345u;
+      return (random >> 16) % n;
+    };
+    std::string line;
+    std::size_t pos = 0;
+    int keysLeft = 4000;
+    Keyboard().SetStarveHandler([&] {
+      ExpectEchoAroundMark(line, pos, top, bottom);
+      std::string key;
+      if (keysLeft-- <= 0) {
+        key = "\r";
+      } else if (next(400) == 0) {
+        key = "\x1B";
+      } else {
+        // Mostly letters, so that lines grow to several windows long.
+        key = next(3) != 0 ? std::string(1, static_cast<char>('a' + next(26))) : choices[next(static_cast<std::uint32_t>(choices.size()))];
+      }
+      ModelEdit(line, pos, key);
+      Keyboard().Push(key);
+    });
+    EXPECT_EQ(ReadLine(" USER: "), line);
+    ExpectNoMark();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Numbers
 
