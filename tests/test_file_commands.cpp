@@ -1,0 +1,337 @@
+// "#LOAD", "#SAVE", "#TEXT", "#COPY" and the start-up load, run as a person
+// would: through kivo --headless in a folder of its own (and, where colours
+// or the indicator matter, inside the test process).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "headless_runner.h"
+#include "program_session.h"
+#include "shell/screens.h"
+#include "storage/load_save.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::HeadlessRun;
+
+const std::string kEightLines =
+    "2,3\r\n"
+    "\"HELLO\",\"1\",\"2|\",\"0\"\r\n"
+    "\"THERE\",\"0\",\"\",\"1\"\r\n"
+    "\"WHO\",\"1\",\"2|\",\"0\"\r\n"
+    "\"ARE\",\"0\",\"3|\",\"0\"\r\n"
+    "\"YOU\",\"0\",\"\",\"1\"\r\n";
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = e2e::MakeScratchDirectory("kivo_files");
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  // Runs the program in the test's folder; the first key ends the version page.
+  HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
+    e2e::HeadlessOptions options;
+    options.arguments = std::move(arguments);
+    options.workingDirectory = folder_;
+    HeadlessRun run = e2e::RunHeadless(" " + keys, options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    return run;
+  }
+
+  std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // A saved vocabulary without its stamp line, after checking the stamp's form.
+  std::string Body(const std::string& name) const {
+    std::string bytes = Read(name);
+    static const std::regex stamp("\r\n[0-2][0-9]:[0-5][0-9]:[0-5][0-9]      [01][0-9]-[0-3][0-9]-[0-9]{4}\r\n$");
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(bytes, match, stamp)) << name << " has no stamp line";
+    return match.empty() ? bytes : bytes.substr(0, static_cast<std::size_t>(match.position(0)));
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+TEST(NamingRule, DefaultExtensionAndUpperCase) {
+  struct Case {
+    const char* typed;
+    const char* name;
+  };
+  for (const Case& c : {Case{"BRAIN", "BRAIN.KV"}, Case{"brain", "BRAIN.KV"}, Case{"brain.txt", "BRAIN.TXT"},
+                        Case{"A.B", "A.B"}, Case{"DATA.", "DATA."}, Case{"MY.WORDS", "MY.WORDS.KV"}, Case{"", ".KV"},
+                        Case{".", "."}, Case{"ab", "AB.KV"}, Case{"dir.d/x", "DIR.D/X"}, Case{"dir.d/xyzw", "DIR.D/XYZW.KV"}, Case{"x.kv", "X.KV"},
+                        Case{"n\xE9", "N\xE9.KV"}}) {
+    EXPECT_EQ(ApplyDefaultExtension(c.typed), c.name) << c.typed;
+  }
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheVocabularyAndLoadBringsItBack) {
+  HeadlessRun saved = Run("hello there.\rwho are you?\r#save\rbrain\r#QUIT\r");
+  EXPECT_EQ(Body("BRAIN.KV"), kEightLines);
+  EXPECT_EQ(saved.Row(4), " USER: ? #QUIT");   // the window was cleared after the save
+  EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
+
+  // Typed load, lower case, and the load at start-up, each saved again.
+  Run("#load\rbrain\r#SAVE\rtyped\r#QUIT\r");
+  EXPECT_EQ(Body("TYPED.KV"), kEightLines);
+  Run("#save\rstarted\r#QUIT\r", {"/L:brain"});
+  EXPECT_EQ(Body("STARTED.KV"), kEightLines);
+}
+
+TEST_F(FileCommandsTest, AMissingFileIsReportedWithItsName) {
+  HeadlessRun typed = Run("#load\rnothere\r");   // input ends while the report waits
+  EXPECT_NE(typed.Row(24).find("File not found : NOTHERE.KV"), std::string::npos) << typed.output;
+
+  HeadlessRun empty = Run("#load\r\r");
+  EXPECT_NE(empty.Row(24).find("File not found : .KV"), std::string::npos) << empty.output;
+
+  // At start-up: one report, then the greeting and the prompt.
+  HeadlessRun started = Run("", {"/L:missing"});
+  EXPECT_NE(started.Row(24).find("File not found : MISSING.KV"), std::string::npos) << started.output;
+  HeadlessRun after = Run(" #QUIT\r", {"/L:missing"});
+  EXPECT_NE(after.Row(4).find("Hi There!"), std::string::npos) << after.output;
+  EXPECT_EQ(after.Row(5), " USER: ? #QUIT");
+  EXPECT_EQ(after.Row(24).find("File not found"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, APlainTextFileLoadsAsAnEmptyVocabulary) {
+  Write("NOTES.TXT", "Hello there, how are you?\r\nFine.\r\n");
+  HeadlessRun run = Run("hi\r#load\rnotes.txt\r#save\rout\r#QUIT\r");
+  EXPECT_EQ(Body("OUT.KV"), "0,0\r\n");
+  EXPECT_EQ(run.Row(24).find("not found"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, TheOverwriteQuestion) {
+  Write("BRAIN.KV", "OLD FILE");
+  HeadlessRun no = Run("hi\r#save\rbrain\rn#QUIT\r");
+  EXPECT_EQ(Read("BRAIN.KV"), "OLD FILE");
+  EXPECT_EQ(no.Row(4), "File Already Exists!");
+  EXPECT_EQ(no.Row(5), "Overwrite? (Y/N) N");
+  EXPECT_EQ(no.Row(6), " USER: ? #QUIT");
+
+  Run("hi\r#save\rbrain\rx#QUIT\r");   // any key but Y is N
+  EXPECT_EQ(Read("BRAIN.KV"), "OLD FILE");
+
+  HeadlessRun yes = Run("hi\r#save\rbrain\ry#QUIT\r");
+  EXPECT_EQ(Body("BRAIN.KV"), "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
+  EXPECT_EQ(yes.Row(4), " USER: ? #QUIT");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
+}
+
+TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
+  Write("notes.txt", "\r\n\"Hello, friend\" said Tom\r\nYes, I think so.\r\n\r\nHow are you?\r\n");
+  HeadlessRun imported = Run("#text\rnotes.txt\r#save\rimported\r#QUIT\r");
+  EXPECT_EQ(imported.Row(4), " USER: ? #QUIT");
+  // The same items typed one per line teach the same vocabulary.
+  Run("Hello, friend\rsaid Tom\rYes\rI think so.\rHow are you?\r#save\rtyped\r#QUIT\r");
+  EXPECT_EQ(Body("IMPORTED.KV"), Body("TYPED.KV"));
+  EXPECT_EQ(Body("IMPORTED.KV").substr(0, 5), "8,3\r\n");
+
+  // "#" items are words; the program goes on. The name is used as typed.
+  Write("Cmds.txt", "#QUIT now\r\n#save\r\n");
+  Run("#text\rCmds.txt\r#save\rcmds\r#QUIT\r");
+  EXPECT_NE(Read("CMDS.KV").find("\"#QUIT\""), std::string::npos);
+  EXPECT_NE(Read("CMDS.KV").find("\"#SAVE\""), std::string::npos);
+  HeadlessRun wrongCase = Run("#text\rcmds.txt\r");
+  EXPECT_NE(wrongCase.Row(24).find("File not found : cmds.txt"), std::string::npos) << wrongCase.output;
+
+  // An empty file ends the import at once.
+  Write("empty.txt", "");
+  HeadlessRun empty = Run("#text\rempty.txt\r#QUIT\r");
+  EXPECT_EQ(empty.Row(4), " USER: ? #QUIT");
+}
+
+TEST_F(FileCommandsTest, CopyAppendsTheLastReply) {
+  Run("#copy\r#QUIT\r");
+  EXPECT_EQ(Read("COMMENTS.DAT"), "\r\n");
+  HeadlessRun twice = Run("how are you?\r#copy\r#copy\r#QUIT\r");
+  EXPECT_EQ(Read("COMMENTS.DAT"), "\r\nHOW ARE YOU?\r\nHOW ARE YOU?\r\n");
+  EXPECT_EQ(twice.Row(6), " KIVO: HOW ARE YOU?");
+  EXPECT_EQ(twice.Row(7), " USER: ? #QUIT");   // no trace of the two commands
+}
+
+TEST_F(FileCommandsTest, SavingToAFolderOrAMissingFolderChangesNothing) {
+  fs::create_directory(PathOf("BRAIN.KV"));
+  HeadlessRun folder = Run("hi\r#save\rbrain\r");
+  EXPECT_NE(folder.Row(24).find("File not found : BRAIN.KV"), std::string::npos) << folder.output;
+  EXPECT_TRUE(fs::is_directory(PathOf("BRAIN.KV")));
+
+  HeadlessRun missing = Run("hi\r#save\rnodir/brain\r");
+  EXPECT_NE(missing.Row(24).find("File not found : NODIR/BRAIN.KV"), std::string::npos) << missing.output;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
+}
+
+TEST_F(FileCommandsTest, AReadOnlyFolderRefusesTheSave) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  Write("BRAIN.KV", "OLD FILE");
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  HeadlessRun run = Run("hi\r#save\rbrain\ry");
+  EXPECT_NE(run.Row(24).find("File not found : BRAIN.KV"), std::string::npos) << run.output;
+  EXPECT_EQ(Read("BRAIN.KV"), "OLD FILE");
+}
+
+// Runs kivo --headless in the test's folder with files limited to
+// `limitBytes` (the size signal ignored, so writes fail instead); returns
+// the screen it printed.
+std::string RunWithFileSizeLimit(const fs::path& folder, const std::string& keys, const std::string& argument,
+                                 rlim_t limitBytes) {
+  fs::path side = e2e::MakeScratchDirectory("kivo_limit");
+  std::ofstream(side / "keys", std::ios::binary) << keys;
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open((side / "keys").c_str(), O_RDONLY);
+    int out = open((side / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{limitBytes, limitBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (argument.empty()) {
+      execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
+    } else {
+      execl(KIVO_BINARY, KIVO_BINARY, "--headless", argument.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(side / "screen", std::ios::binary);
+  std::string screen{std::istreambuf_iterator<char>(in), {}};
+  fs::remove_all(side);
+  return screen;
+}
+
+TEST_F(FileCommandsTest, AFullDiskKeepsTheOldFile) {
+  // A vocabulary larger than the limit, loaded at start-up.
+  Write("BIG.KV", "2,0\r\n\"" + std::string(3000, 'A') + "\",\"1\",\"\",\"1\"\r\n\"" + std::string(3000, 'B') +
+                      "\",\"1\",\"\",\"1\"\r\n");
+  const std::string old = "1,0\r\n\"OLD\",\"1\",\"\",\"1\"\r\n\r\n12:00:00      01-01-2000\r\n";
+  Write("BRAIN.KV", old);
+  std::string screen = RunWithFileSizeLimit(folder_, " #save\rbrain\ry", "/L:BIG", 4096);
+  EXPECT_NE(screen.find("Device I/O error"), std::string::npos) << screen;
+  EXPECT_EQ(Read("BRAIN.KV"), old);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
+
+  // A new name: no file appears at all.
+  screen = RunWithFileSizeLimit(folder_, " #save\rnew\r", "/L:BIG", 4096);
+  EXPECT_NE(screen.find("Device I/O error"), std::string::npos) << screen;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
+
+  // The response log cannot grow either.
+  Write("COMMENTS.DAT", std::string(4095, 'c'));
+  screen = RunWithFileSizeLimit(folder_, " hello\r#copy\r", "", 4096);
+  EXPECT_NE(screen.find("Device I/O error"), std::string::npos) << screen;
+}
+
+TEST_F(FileCommandsTest, HostileHeadersLeaveTheVocabularyAlone) {
+  for (const char* header : {"99999,0", "-5,0", "0,501"}) {
+    Write("HOSTILE.KV", std::string(header) + "\r\n\"X\",\"1\",\"\",\"1\"\r\n");
+    HeadlessRun report = Run("hi\r#load\rhostile\r");
+    EXPECT_NE(report.Row(24).find("Subscript out of range"), std::string::npos) << header << report.output;
+    Run("hi\r#load\rhostile\r #save\rafter\r#QUIT\r");
+    EXPECT_EQ(Body("AFTER.KV"), "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n") << header;
+    fs::remove(PathOf("AFTER.KV"));
+  }
+}
+
+TEST_F(FileCommandsTest, HostileFilesLoadAndTheConversationGoesOn) {
+  const std::vector<std::string> files = {
+      "3,0\r\n\"A\",\"1\",\"0|\",\"1\"\r\n\"B\",\"1\",\"99999|\",\"0\"\r\n\"C\",\"1\",\"abc|\",\"0\"\r\n",
+      "3,1\r\n\"A\",\"1\",\"2\",\"0\"\r\n\"B\",\"1\",\"|||\",\"0\"\r\n\"C\",\"1\",\"-1|\",\"0\"\r\n\"Q\",\"1\",\"5|\",\"0\"\r\n",
+      "5,5\r\n\"A\",\"1\",\"1|\"",                                       // truncated
+      std::string("2,0\r\n\"A\0\",\"1\",\"2|\",\"0\"\x1A\"B\",\"1\",\"1|\",\"1\"\r\n", 41),   // NUL, 0x1A
+      std::string(3 * 1024 * 1024, '"') + "\r\n",                        // nothing but quotes
+      "2,0\r\n" + std::string(2 * 1024 * 1024, 'W') + ",\"1\",\"1|2|\",\"1\"\r\n",   // a line of megabytes
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Write("HOSTILE.KV", files[i]);
+    HeadlessRun run = Run("\r\r\r\r\r\r#QUIT\r", {"/L:HOSTILE"});
+    EXPECT_FALSE(run.timedOut) << "file " << i;
+    EXPECT_EQ(run.status, 0) << "file " << i;
+  }
+}
+
+// Inside the test process: colours and the progress indicator.
+class FileCommandsSessionTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    FileCommandsTest::TearDown();
+  }
+  fs::path previous_;
+};
+
+TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossCommands) {
+  Write("BRAIN.KV", "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
+  e2e::ProgramSession session;
+  session.state.PauseCount = 0;   // no pacing needed here
+  session.Type("#save\rbrain\rn");
+  session.RunUntilOutOfKeys();
+  Page page = Screen().CopyVisiblePage();
+  EXPECT_EQ(e2e::ProgramSession::RowText(page, 4), "File Already Exists!");
+  EXPECT_EQ(e2e::ProgramSession::RowText(page, 5), "Overwrite? (Y/N) N");
+  EXPECT_EQ(page.At(4, 1).foreground, 12);
+  EXPECT_EQ(page.At(5, 18).foreground, 12);
+  EXPECT_EQ(page.At(4, 1).background, session.state.BackColour);
+  EXPECT_EQ(session.state.ProgressPhase, 1);
+
+  // Y: the one row saved turns the indicator once, from its first phase.
+  session.Type("hi\r#save\rbrain\ry");
+  session.RunUntilOutOfKeys();
+  EXPECT_EQ(session.state.ProgressPhase, 2);
+  session.Type("#load\rbrain\r");
+  session.RunUntilOutOfKeys();
+  EXPECT_EQ(session.state.ProgressPhase, 3);
+
+  // Each step draws the phase's character at row 24, column 45.
+  SetNoticeWindow();
+  std::string drawn;
+  for (int step = 0; step < 5; ++step) {
+    ProgressSpinner(session.state);
+    drawn += static_cast<char>(Screen().CopyVisiblePage().At(24, 45).glyph);
+  }
+  EXPECT_EQ(drawn, "-\\|/-");
+  EXPECT_EQ(session.state.ProgressPhase, 4);
+  EXPECT_EQ(session.state.Handling, ErrorHandling::General);
+}
+
+}  // namespace
+}  // namespace kivo
