@@ -4,8 +4,9 @@
 // scrolls) and one cursor.
 //
 // All drawing happens on the program's thread. A front-end on another thread
-// takes a consistent copy of the visible page with VisiblePage() and learns
-// of changes through ChangeCount() or the change listener.
+// takes a consistent copy of the visible page with CopyVisiblePage() and
+// learns of changes through ChangeCount(), WaitForChange() or the change
+// listener, which hears once per print operation, never once per byte.
 #pragma once
 
 #include <array>
@@ -53,6 +54,8 @@ class TextScreen {
   TextScreen(const TextScreen&) = delete;
   TextScreen& operator=(const TextScreen&) = delete;
 
+  // Blank pages in colour 0, pages 0 and 0, rows 1-25, cursor at 1,1 and
+  // the colours back to 7 on 0.
   void OpenScreen();
   void SetPages(int workPage, int visiblePage);   // -1 leaves one unchanged
   void SetColour(int foreground, int background);
