@@ -1,7 +1,12 @@
 // Speed of the record layer: tokenizing a large text file, and writing and
 // reading a full vocabulary through the codec without the pacing pause.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -94,5 +99,58 @@ void BM_SaveAndLoadFullVocabulary(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_SaveAndLoadFullVocabulary)->Unit(benchmark::kMillisecond);
+
+// The whole "#TEXT" of the 10 MB file through kivo --headless (the program
+// built beside this benchmark): start-up, every item learned, the indicator
+// drawn per item, and the quit. Wall time is what is reported; the child's
+// CPU time is a counter, since the machine may be shared.
+std::string HeadlessProgram() {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  self[length] = '\0';
+  fs::path program = fs::path(self).parent_path().parent_path() / "kivo";
+  return fs::exists(program) ? program.string() : std::string{};
+}
+
+void BM_ImportThroughHeadless(benchmark::State& state) {
+  const std::string program = HeadlessProgram();
+  if (program.empty()) {
+    state.SkipWithError("kivo is not built beside the benchmark");
+    return;
+  }
+  const std::string& text = TextFile();
+  const std::string keys = ScratchPath("keys");
+  std::ofstream(keys, std::ios::binary) << " #TEXT\r" << text << "\r#QUIT\r";
+  double childSeconds = 0;
+  for (auto _ : state) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      int in = open(keys.c_str(), O_RDONLY);
+      int out = open("/dev/null", O_WRONLY);
+      dup2(in, 0);
+      dup2(out, 1);
+      execl(program.c_str(), program.c_str(), "--headless", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    getrusage(RUSAGE_CHILDREN, &after);
+    childSeconds += static_cast<double>(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                                        before.ru_stime.tv_sec) +
+                    static_cast<double>(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                                        before.ru_stime.tv_usec) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("kivo did not end normally");
+  }
+  double bytes = static_cast<double>(fs::file_size(text)) * static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["child_cpu_MB_per_s"] = childSeconds > 0 ? bytes / childSeconds / 1e6 : 0;
+  std::remove(keys.c_str());
+}
+BENCHMARK(BM_ImportThroughHeadless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
