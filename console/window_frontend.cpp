@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <numbers>
@@ -407,7 +408,20 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   // Signals keep their usual meaning; the close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Without a display (a terminal over ssh, a CI job) there is nothing to
+  // try, and trying would only print the display libraries' complaints.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) return nullptr;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  // SDL may still fall back to drivers that show nothing; a window nobody
+  // sees is no window, unless SDL_VIDEODRIVER asked for one of them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                              std::strcmp(driver, "evdev") == 0);
+  if (invisible && !(requested && std::strstr(requested, driver))) {
+    SDL_Quit();
+    return nullptr;
+  }
   SDL_Window* window = SDL_CreateWindow("Kivotalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                         SDL_WINDOW_RESIZABLE);
   Uint32 eventType = SDL_RegisterEvents(1);

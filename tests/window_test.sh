@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The window front-end as a person meets it, on a virtual X display:
+# the pages drawn with the right glyphs and colours (pixels of screenshots
+# compared with unifont's glyphs), typing and its echo with the insertion
+# mark, a typed accent, the close button delivering a key without ending the
+# program, whole-number scaling, the beep's tone (through SDL's disk audio
+# driver), #QUIT, no audio device and no display.
+#
+# Usage: window_test.sh KIVO_BINARY X_CLOSE_WINDOW
+# Needs xvfb-run, xdotool and ImageMagick (scripts/install-deps).
+set -euo pipefail
+
+kivo=$(realpath "$1")
+closer=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/install-deps)"; exit 1; }
+  done
+  # No display: the window front-end says so and ends at once.
+  status=0
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$kivo" --window </dev/null 2>&1) || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "window cannot be used" <<<"$output"; then
+    echo "FAIL: without a display, kivo --window should end with status 1 and a message (status $status: $output)"
+    exit 1
+  fi
+  echo "ok: no display"
+  export KIVO_WINDOW_TEST_INSIDE=1
+  exec xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "$@"
+fi
+
+source "$here/window_test_lib.sh"
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+failures=0
+
+# --- one session: pages, close button, typing, beep, scaling, #QUIT ---------
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tone.raw" "$kivo" --window >"$work/out.txt" 2>&1 &
+pid=$!
+window=$(find_window) || { echo "FAIL: no window titled Kivotalk appeared"; exit 1; }
+size=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+[ "$size" = "640x400" ] || { echo "FAIL: the window is $size, not 640x400"; failures=$((failures + 1)); }
+
+# The version page: the title frame in bright white on blue (corner, line,
+# side, title letter), "Version 2.4" in yellow, the black cells that page
+# preparation leaves right of the title, "Press any key..." in light red.
+expect "version page" <<'EOF'
+1 1 2554 FFFFFF 0000AA
+1 2 2550 FFFFFF 0000AA
+1 80 2557 FFFFFF 0000AA
+2 1 2551 FFFFFF 0000AA
+3 1 255A FFFFFF 0000AA
+3 80 255D FFFFFF 0000AA
+2 34 004B FFFFFF 0000AA
+2 36 0076 FFFFFF 0000AA
+9 36 0056 FFFF55 0000AA
+9 44 0032 FFFF55 0000AA
+2 60 0020 000000 000000
+20 32 0050 FF5555 0000AA
+EOF
+
+# The close button ends the version page's wait for a key (the window-close
+# key), and the program goes on to the greeting.
+"$closer" Kivotalk
+expect "greeting after the close button" <<'EOF'
+4 2 004B FFFF55 0000AA
+4 9 0048 FFFF55 0000AA
+5 2 0055 AAAAAA 0000AA
+5 10 0020 AAAAAA 0000AA mark
+EOF
+kill -0 "$pid" 2>/dev/null || { echo "FAIL: the close button ended the program"; exit 1; }
+
+# At the prompt the close button is ignored by the line editor.
+"$closer" Kivotalk
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || { echo "FAIL: the close button at the prompt ended the program"; exit 1; }
+
+# Typing: the echo in light grey with the insertion mark after it; a typed
+# accent arrives as its code page 437 byte and shows as that glyph.
+xdotool windowfocus --sync "$window"
+xdotool type --delay 20 'hi é'
+expect "typed text and insertion mark" <<'EOF'
+5 10 0068 AAAAAA 0000AA
+5 11 0069 AAAAAA 0000AA
+5 13 00E9 AAAAAA 0000AA
+5 14 0020 AAAAAA 0000AA mark
+EOF
+
+# Delete at the end of the line beeps: 1000 Hz for 250 ms.
+xdotool key Delete
+sleep 1
+check_tone "$work/tone.raw" 44100 || failures=$((failures + 1))
+
+# Enter: the line is answered in yellow.
+xdotool key Return
+expect "reply" <<'EOF'
+6 2 004B FFFF55 0000AA
+6 8 0048 FFFF55 0000AA
+6 9 0049 FFFF55 0000AA
+7 10 0020 AAAAAA 0000AA mark
+EOF
+
+# A larger window shows the page at a whole multiple, centred, with black
+# bars, every pixel still exactly its colour.
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1300 850
+SCALE=2 OFFSET_X=10 OFFSET_Y=25 expect "scaled by 2" <<'EOF'
+1 1 2554 FFFFFF 0000AA
+1 2 2550 FFFFFF 0000AA
+2 34 004B FFFFFF 0000AA
+6 8 0048 FFFF55 0000AA
+EOF
+pixel_at 0 0 | grep -qi '^000000$' || { echo "FAIL: no black bar around the scaled page"; failures=$((failures + 1)); }
+
+# #QUIT closes the window with status 0.
+xdotool type --delay 20 '#quit'
+xdotool key Return
+status=0
+wait_for_exit "$pid" 10 || status=$?
+pid=""
+[ "$status" -eq 0 ] || { echo "FAIL: #QUIT ended with status $status"; cat "$work/out.txt"; failures=$((failures + 1)); }
+xdotool search --name '^Kivotalk$' >/dev/null 2>&1 && { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
+echo "ok: session"
+
+# --- no audio device: the beep is silent and nothing else changes ----------
+SDL_AUDIODRIVER=no-such-driver "$kivo" --window >"$work/out2.txt" 2>&1 &
+pid=$!
+window=$(find_window) || { echo "FAIL: no window in the run without audio"; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key Return Delete Delete
+xdotool type --delay 20 'ok'
+expect "typing after a silent beep" <<'EOF'
+5 10 006F AAAAAA 0000AA
+5 11 006B AAAAAA 0000AA
+EOF
+xdotool key Return
+xdotool type --delay 20 '#quit'
+xdotool key Return
+status=0
+wait_for_exit "$pid" 10 || status=$?
+pid=""
+[ "$status" -eq 0 ] || { echo "FAIL: without audio, #QUIT ended with status $status"; cat "$work/out2.txt"; failures=$((failures + 1)); }
+echo "ok: no audio device"
+
+echo "window front-end: $failures failed"
+[ "$failures" -eq 0 ]
