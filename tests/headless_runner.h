@@ -2,9 +2,10 @@
 // use it: the keys come from standard input, the screen comes back as the 25
 // text lines that the headless front-end prints at the end.
 //
-//   kivo::e2e::HeadlessRun run = kivo::e2e::RunHeadless("hello\r#QUIT\r");
+//   // "x" ends the version page; "\r" is Enter.
+//   kivo::e2e::HeadlessRun run = kivo::e2e::RunHeadless("xhello\r#QUIT\r");
 //   EXPECT_EQ(run.status, 0);
-//   EXPECT_EQ(run.Row(5), " KIVO: HELLO.");
+//   EXPECT_EQ(run.Row(6), " KIVO: HELLO.");
 //
 // KIVO_BINARY (a compile definition of every test) names the executable.
 #pragma once
