@@ -184,7 +184,10 @@ void RecordFile::Open(const std::string& name, FileMode mode) {
     case FileMode::Output: {
       std::string target = ResolveTarget(name);
       struct stat info {};
-      if (name.empty() || (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) {
+      // Only a regular file that may be written is replaced, as opening it
+      // for writing would demand.
+      bool exists = stat(target.c_str(), &info) == 0;
+      if (name.empty() || (exists && (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0))) {
         RaiseError(kErrorFileNotFound);
       }
       mode_t permissions = PermissionsFor(target);

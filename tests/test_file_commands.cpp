@@ -192,20 +192,18 @@ TEST_F(FileCommandsTest, SavingToAFolderOrAMissingFolderChangesNothing) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
 }
 
-TEST_F(FileCommandsTest, AReadOnlyFolderRefusesTheSave) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  Write("BRAIN.KV", "OLD FILE");
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-  HeadlessRun run = Run("hi\r#save\rbrain\ry");
-  EXPECT_NE(run.Row(24).find("File not found : BRAIN.KV"), std::string::npos) << run.output;
-  EXPECT_EQ(Read("BRAIN.KV"), "OLD FILE");
-}
+// How a restricted run is limited: a largest file size (the size signal
+// ignored, so that writes fail instead), or a user without rights to the
+// folder (when the tests run as root, whom permission bits do not stop).
+struct Restriction {
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  bool asUnprivilegedUser = false;
+};
 
-// Runs kivo --headless in the test's folder with files limited to
-// `limitBytes` (the size signal ignored, so writes fail instead); returns
-// the screen it printed.
-std::string RunWithFileSizeLimit(const fs::path& folder, const std::string& keys, const std::string& argument,
-                                 rlim_t limitBytes) {
+// Runs kivo --headless in `folder` under the restriction; returns the screen
+// it printed.
+std::string RunRestricted(const fs::path& folder, const std::string& keys, const std::string& argument,
+                          Restriction restriction) {
   fs::path side = e2e::MakeScratchDirectory("kivo_limit");
   std::ofstream(side / "keys", std::ios::binary) << keys;
   pid_t child = fork();
@@ -216,8 +214,9 @@ std::string RunWithFileSizeLimit(const fs::path& folder, const std::string& keys
     dup2(in, 0);
     dup2(out, 1);
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{limitBytes, limitBytes};
+    rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
+    if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (argument.empty()) {
       execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
     } else {
@@ -227,11 +226,39 @@ std::string RunWithFileSizeLimit(const fs::path& folder, const std::string& keys
   }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   std::ifstream in(side / "screen", std::ios::binary);
   std::string screen{std::istreambuf_iterator<char>(in), {}};
   fs::remove_all(side);
   return screen;
+}
+
+std::string RunWithFileSizeLimit(const fs::path& folder, const std::string& keys, const std::string& argument,
+                                 rlim_t limitBytes) {
+  return RunRestricted(folder, keys, argument, Restriction{limitBytes, false});
+}
+
+TEST_F(FileCommandsTest, AReadOnlyFolderOrFileRefusesTheSave) {
+  const Restriction unprivileged{RLIM_INFINITY, true};
+  Write("BRAIN.KV", "OLD FILE");
+  Write("LOCKED.KV", "LOCKED");
+  fs::permissions(PathOf("LOCKED.KV"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  // A folder open to everyone, but a file that may not be written.
+  fs::permissions(folder_, fs::perms::all);
+  std::string screen = RunRestricted(folder_, " hi\r#save\rlocked\ry", "", unprivileged);
+  EXPECT_NE(screen.find("File not found : LOCKED.KV"), std::string::npos) << screen;
+  EXPECT_EQ(Read("LOCKED.KV"), "LOCKED");
+
+  // A folder that may only be read.
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  screen = RunRestricted(folder_, " hi\r#save\rbrain\ry", "", unprivileged);
+  EXPECT_NE(screen.find("File not found : BRAIN.KV"), std::string::npos) << screen;
+  EXPECT_EQ(Read("BRAIN.KV"), "OLD FILE");
+  screen = RunRestricted(folder_, " hi\r#copy\r", "", unprivileged);
+  EXPECT_NE(screen.find("File not found : COMMENTS.DAT"), std::string::npos) << screen;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"BRAIN.KV", "LOCKED.KV"}));
 }
 
 TEST_F(FileCommandsTest, AFullDiskKeepsTheOldFile) {
