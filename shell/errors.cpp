@@ -38,22 +38,15 @@ int ErrorNumberOf(const std::string& text) {
   return static_cast<int>(std::nearbyint(sign * value));
 }
 
-void CloseAnyFile(ConversationState& state) {
-  // An input file closes without writing; a failure to flush is of no
-  // interest once an error is being reported anyway.
-  try {
-    if (state.OpenFile.IsOpen()) state.OpenFile.Close();
-  } catch (const RaisedError&) {
-  }
-}
-
 }  // namespace
 
 void ReportError(ConversationState& state, int number) {
   TextScreen& screen = Screen();
   SetConversationWindow();
   state.ImportActive = false;
-  CloseAnyFile(state);
+  // An error abandons whatever file was open; a half-written save must
+  // never replace its target, so the file is discarded, not committed.
+  state.OpenFile.Discard();
   screen.SetBackground(state.BackColour);
   screen.ClearTextWindow();
 
