@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The terminal front-end as a person meets it, in a tmux pane of 80x25:
+# the frames drawn with box characters, the greeting, a typed line and its
+# reply in their colours, the line editor's keys, a typed accent, the bell,
+# a terminal too small and then larger again, keys typed during a long
+# import, and the terminal left usable after #QUIT, SIGHUP and a crash.
+#
+# Usage: terminal_test.sh KIVO_BINARY
+# Needs tmux (scripts/install-deps). Runs without a terminal or a display.
+set -euo pipefail
+
+kivo=$(realpath "$1")
+command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/install-deps)"; exit 1; }
+
+work=$(mktemp -d)
+socket="kivo-terminal-test-$$"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset TMUX DISPLAY WAYLAND_DISPLAY
+t() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  t kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  echo "  the pane shows:"
+  t capture-pane -p -t kivo | sed 's/^/  | /'
+  failures=$((failures + 1))
+}
+
+cat >"$work/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+set -g monitor-bell on
+set -g bell-action any
+CONF
+
+# Row N of the pane, trailing blanks removed.
+row() { t capture-pane -p -t kivo | sed -n "$1p" | sed 's/ *$//'; }
+# Waits up to 10 s for row N to read TEXT exactly.
+wait_row() {
+  local n=$1 text=$2
+  for _ in $(seq 100); do
+    [ "$(row "$n")" = "$text" ] && return 0
+    sleep 0.1
+  done
+  fail "row $n should read \"$text\", not \"$(row "$n")\""
+  return 1
+}
+# Waits up to SECONDS (10) for TEXT anywhere in the pane.
+wait_text() {
+  local text=$1 seconds=${2:-10}
+  for _ in $(seq $((seconds * 10))); do
+    t capture-pane -p -t kivo | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fail "the pane should show \"$text\""
+  return 1
+}
+# The SGR parameters used on row N, one per line.
+row_colours() {
+  t capture-pane -p -e -t kivo -S $(($1 - 1)) -E $(($1 - 1)) | grep -o $'\e\\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n' | sort -u
+}
+has_colours() {
+  local n=$1 what=$2 found
+  shift 2
+  found=$(row_colours "$n")
+  for code in "$@"; do
+    grep -qx "$code" <<<"$found" || { fail "$what: row $n lacks colour code $code (has: $(echo $found))"; return 0; }
+  done
+  echo "ok: $what"
+}
+keys() { t send-keys -t kivo "$@"; }
+typed() { t send-keys -t kivo -l "$1"; }
+# Starts kivo from the pane's shell; KIVO_PID is its process id.
+start_kivo() {
+  keys "$* ; echo EXIT=\$?" Enter
+  local shell_pid
+  shell_pid=$(t display -p -t kivo '#{pane_pid}')
+  KIVO_PID=""
+  for _ in $(seq 100); do
+    KIVO_PID=$(pgrep -P "$shell_pid" -x kivo || true)
+    [ -n "$KIVO_PID" ] && return 0
+    sleep 0.1
+  done
+  fail "kivo did not start"
+  exit 1
+}
+# After kivo has ended: the shell shows EXIT=STATUS and the terminal is back
+# in its usual mode (line editing and echo on).
+expect_exit() {
+  local status=$1 what=$2
+  wait_text "EXIT=$status" || return 0
+  keys clear Enter
+  keys "stty -a | grep -qE -- '(^| )-(icanon|echo)( |;|\$)' && echo TTY=RAW || echo TTY=SANE" Enter
+  wait_text "TTY=SANE" && echo "ok: $what"
+}
+
+# Not a terminal: the terminal front-end says so.
+status=0
+output=$("$kivo" --terminal </dev/null 2>&1) || status=$?
+if [ "$status" -eq 1 ] && grep -q "terminal cannot be used" <<<"$output"; then
+  echo "ok: no terminal"
+else
+  echo "FAIL: without a terminal, kivo --terminal should end with status 1 and a message (status $status: $output)"
+  failures=$((failures + 1))
+fi
+
+t new-session -d -x 80 -y 25 -s kivo "bash --norc --noprofile"
+keys "cd '$work'; PS1='$ '" Enter
+
+# --- a session: pages, typing, keys, bell, resizing, #QUIT ------------------
+start_kivo "'$kivo' --terminal"
+frame_top="╔$(printf '═%.0s' $(seq 78))╗"
+frame_bottom="╚$(printf '═%.0s' $(seq 78))╝"
+wait_row 1 "$frame_top"
+wait_row 2 "║$(printf '%32s' '')Kivotalk - KIVO$(printf '%31s' '')║"
+wait_row 3 "$frame_bottom"
+wait_row 9 "║$(printf '%34s' '')Version 2.4$(printf '%33s' '')║"
+wait_row 25 "$frame_bottom"
+has_colours 1 "frame in bright white on blue" 97 44
+has_colours 9 "version box in yellow" 93
+
+keys Enter
+wait_row 4 " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && echo "ok: greeting"
+typed "hello there"
+keys Enter
+wait_row 5 " USER: ? hello there"
+wait_row 6 " KIVO: HELLO THERE." && echo "ok: a typed line and its reply"
+has_colours 5 "typed line in light grey" 37 44
+has_colours 6 "reply in yellow" 93 44
+
+# The line editor's keys: Left, Home, Delete, End, Escape; an accent typed
+# as UTF-8 arrives as its code page 437 byte and is shown as itself.
+typed "ac"
+keys Left
+typed "b"
+keys Home DC End
+typed "!"
+wait_row 7 " USER: ? bc!" && echo "ok: Left, Home, Delete, End"
+keys Escape
+sleep 0.2
+wait_row 7 " USER: ?" && echo "ok: Escape empties the line"
+typed "café"
+keys Enter
+wait_row 7 " USER: ? café" && echo "ok: typed accent"
+
+# Delete at the end of the line rings the terminal's bell.
+t set-hook -g alert-bell "run-shell 'touch $work/bell'"
+keys DC
+for _ in $(seq 50); do [ -e "$work/bell" ] && break; sleep 0.1; done
+if [ -e "$work/bell" ]; then echo "ok: bell"; else fail "Delete at the end of the line rang no bell"; fi
+
+# Too small: a message; larger again: the page, centred.
+t resize-window -t kivo -x 60 -y 20
+wait_text "at least 80x25 characters." && echo "ok: message in a small terminal"
+t resize-window -t kivo -x 100 -y 30
+wait_row 3 "          $frame_top"
+wait_row 6 "           KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && echo "ok: page back and centred"
+t resize-window -t kivo -x 80 -y 25
+wait_row 1 "$frame_top"
+
+# Keys typed while a long import keeps the program busy are kept (the last
+# fifteen) or dropped, and nothing else breaks.
+awk 'BEGIN { for (i = 0; i < 20000; i++) print "the cat sat on the mat. a dog ran, and the bird sang" }' >"$work/words.txt"
+typed "#text"
+keys Enter
+wait_text "Text File to Load"
+typed "words.txt"
+keys Enter
+for _ in $(seq 40); do typed "xyz"; keys Left Right; done
+for _ in $(seq 300); do t capture-pane -p -t kivo | grep -q "Loading" || break; sleep 0.1; done
+wait_text " USER: ? " 30
+keys Escape
+sleep 0.2
+typed "#quit"
+keys Enter
+expect_exit 0 "#QUIT after an import with keys typed ahead: status 0, terminal restored"
+
+# --- the default front-end without a display is the terminal; SIGHUP ends it cleanly
+start_kivo "'$kivo'"
+wait_row 9 "║$(printf '%34s' '')Version 2.4$(printf '%33s' '')║" && echo "ok: terminal chosen without a display"
+kill -HUP "$KIVO_PID"
+expect_exit 129 "SIGHUP: status 129, terminal restored"
+
+# --- a crash still restores the terminal -----------------------------------
+start_kivo "'$kivo' --terminal"
+wait_row 1 "$frame_top"
+kill -SEGV "$KIVO_PID"
+expect_exit 139 "crash: terminal restored"
+
+echo "terminal front-end: $failures failed"
+[ "$failures" -eq 0 ]
