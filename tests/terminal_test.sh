@@ -161,15 +161,18 @@ wait_row 6 "           KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && e
 t resize-window -t kivo -x 80 -y 25
 wait_row 1 "$frame_top"
 
-# Keys typed while a long import keeps the program busy are kept (the last
-# fifteen) or dropped, and nothing else breaks.
-awk 'BEGIN { for (i = 0; i < 20000; i++) print "the cat sat on the mat. a dog ran, and the bird sang" }' >"$work/words.txt"
+# Keys typed and resizes made while a long import keeps the program busy:
+# the keys are kept (the last fifteen) or dropped, and nothing else breaks.
+awk 'BEGIN { for (i = 0; i < 100000; i++) print "the cat sat on the mat. a dog ran, and the bird sang" }' >"$work/words.txt"
 typed "#text"
 keys Enter
 wait_text "Text File to Load"
 typed "words.txt"
 keys Enter
-for _ in $(seq 40); do typed "xyz"; keys Left Right; done
+keys $(for _ in $(seq 40); do echo x y z Left Right; done)
+t resize-window -t kivo -x 90 -y 28
+t resize-window -t kivo -x 70 -y 20
+t resize-window -t kivo -x 80 -y 25
 for _ in $(seq 300); do t capture-pane -p -t kivo | grep -q "Loading" || break; sleep 0.1; done
 wait_text " USER: ? " 30
 keys Escape
