@@ -27,10 +27,14 @@ if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
   fi
   echo "ok: no display"
   export KIVO_WINDOW_TEST_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "$@"
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1400x900x24" bash "$0" "$@"
 fi
 
 source "$here/window_test_lib.sh"
+
+# In a sanitizer build, the system's display and message-bus libraries that
+# SDL loads leave allocations behind at exit; they are not the program's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
 pid=""
@@ -45,7 +49,7 @@ failures=0
 # --- one session: pages, close button, typing, beep, scaling, #QUIT ---------
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tone.raw" "$kivo" --window >"$work/out.txt" 2>&1 &
 pid=$!
-window=$(find_window) || { echo "FAIL: no window titled Kivotalk appeared"; exit 1; }
+window=$(find_window) || { echo "FAIL: no window titled Kivotalk appeared"; cat "$work/out.txt"; exit 1; }
 size=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
 [ "$size" = "640x400" ] || { echo "FAIL: the window is $size, not 640x400"; failures=$((failures + 1)); }
 
@@ -133,7 +137,7 @@ echo "ok: session"
 # --- no audio device: the beep is silent and nothing else changes ----------
 SDL_AUDIODRIVER=no-such-driver "$kivo" --window >"$work/out2.txt" 2>&1 &
 pid=$!
-window=$(find_window) || { echo "FAIL: no window in the run without audio"; exit 1; }
+window=$(find_window) || { echo "FAIL: no window in the run without audio"; cat "$work/out2.txt"; exit 1; }
 xdotool windowfocus --sync "$window"
 xdotool key Return Delete Delete
 xdotool type --delay 20 'ok'

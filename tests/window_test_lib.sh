@@ -7,7 +7,7 @@ unifont_hex=${KIVO_UNIFONT_HEX:-/usr/share/unifont/unifont.hex}
 # Prints the X id of the window titled Kivotalk once it is shown.
 find_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name '^Kivotalk$' 2>/dev/null | head -1) || true
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
@@ -87,11 +87,12 @@ check_cells() {
       }'
 }
 
-# expect NAME < CHECKS: waits up to 15 s for the window to show the cells.
+# expect NAME < CHECKS: waits up to about 30 s (a loaded machine, a
+# sanitizer build) for the window to show the cells.
 expect() {
   local name=$1 checks report
   checks=$(cat)
-  for _ in $(seq 40); do
+  for _ in $(seq 80); do
     if take_screenshot && report=$(check_cells <<<"$checks"); then
       echo "ok: $name"
       return 0
