@@ -96,14 +96,15 @@ int DigitValue(char c) {
   return 99;
 }
 
-// Digits of `base` from `from`, up to the first byte that is not one.
+// Digits of `base` from `from`, up to the first byte that is not one;
+// ULLONG_MAX once the number no longer fits (Saturate then holds it).
 unsigned long long ReadDigits(std::string_view text, std::size_t from, int base) {
   unsigned long long value = 0;
-  const unsigned long long limit = ULLONG_MAX / 64;
   for (std::size_t i = from; i < text.size(); ++i) {
     int digit = DigitValue(text[i]);
     if (digit >= base) break;
-    value = value > limit ? ULLONG_MAX / 2 : value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    if (value > (ULLONG_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) return ULLONG_MAX;
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
   }
   return value;
 }
