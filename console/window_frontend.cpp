@@ -402,6 +402,12 @@ class WindowFrontend final : public Frontend {
   std::uint64_t keyChangeCount_ = 0;
 };
 
+// A display was named but the window could not be opened on it: say why,
+// since the reason (a refused connection, a missing driver) is not obvious.
+void ReportNoWindow() {
+  std::fprintf(stderr, "kivo: no window: %s\n", SDL_GetError());
+}
+
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
@@ -412,7 +418,10 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   // try, and trying would only print the display libraries' complaints.
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) return nullptr;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    ReportNoWindow();
+    return nullptr;
+  }
   // SDL may still fall back to drivers that show nothing; a window nobody
   // sees is no window, unless SDL_VIDEODRIVER asked for one of them.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -426,6 +435,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
                                         SDL_WINDOW_RESIZABLE);
   Uint32 eventType = SDL_RegisterEvents(1);
   if (!window || eventType == static_cast<Uint32>(-1)) {
+    ReportNoWindow();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;

@@ -122,4 +122,4 @@ xdotool type '#quit'
 xdotool key Return
 wait "$pid"
 EOF
-xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" bash window.sh "$kivo"
+xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 1024x768x24" bash window.sh "$kivo"

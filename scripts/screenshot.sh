@@ -11,7 +11,7 @@ kivo=$(realpath "${1:-$root/build/kivo}")
 output=$(realpath -m "${2:-$root/docs/screenshot.png}")
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" bash "$0" "$kivo" "$output"
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 1024x768x24" bash "$0" "$kivo" "$output"
 fi
 
 source "$root/tests/window_test_lib.sh"

@@ -27,7 +27,7 @@ if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
   fi
   echo "ok: no display"
   export KIVO_WINDOW_TEST_INSIDE=1
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1400x900x24" bash "$0" "$@"
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 1400x900x24" bash "$0" "$@"
 fi
 
 source "$here/window_test_lib.sh"
