@@ -2,10 +2,11 @@
 # make test   installs what is missing, builds, and runs every test
 # make bench  runs the benchmarks
 # make test-asan   every test under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz SECONDS=N   builds the libFuzzer targets with clang and runs each for N seconds
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench test-asan clean
+.PHONY: all deps configure build run test bench test-asan fuzz clean
 
 all: build
 
@@ -31,10 +32,26 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do echo "== $$b"; $$b; done
 
+# gcc's -fsanitize=undefined leaves out float-to-integer overflow; the
+# conversions of numbers and random draws are checked for it too. Every
+# sanitizer report ends the process, so a report inside the kivo that the
+# end-to-end tests run fails its test.
+ASAN_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+SECONDS ?= 60
+FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input
+
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
