@@ -49,7 +49,7 @@ awk 'BEGIN {
 
 # --- the import, headless ----------------------------------------------------
 best_headless=""
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   start=$(now)
   printf '\r#TEXT\rbig.txt\r#QUIT\r' | "$kivo" --headless >/dev/null
   took=$(seconds_between "$start" "$(now)")
@@ -63,7 +63,7 @@ t send-keys -t m "cd '$work'" Enter
 wait_pane() { for _ in $(seq 300); do t capture-pane -p -t m | grep -qF -- "$1" && return 0; sleep 0.02; done; return 1; }
 terminal_pid() { pgrep -P "$(t display -p -t m '#{pane_pid}')" -x kivo; }
 best_terminal=""
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   t send-keys -t m clear Enter "'$kivo' --terminal" Enter
   wait_pane "Version 2.4"
   pid=$(terminal_pid)
@@ -72,17 +72,16 @@ for _ in 1 2 3; do
   t send-keys -t m -l "#TEXT"
   t send-keys -t m Enter
   wait_pane "Text File to Load"
+  # One tmux call types the name, Enter, "#QUIT" and Enter (14 keys, so
+  # none is dropped), so that the timing holds a single tmux round trip.
   start=$(now)
-  t send-keys -t m -l "big.txt"
-  t send-keys -t m Enter
-  t send-keys -t m -l "#QUIT"
-  t send-keys -t m Enter
+  t send-keys -t m big.txt Enter '#QUIT' Enter
   while kill -0 "$pid" 2>/dev/null; do sleep 0.005; done
   took=$(seconds_between "$start" "$(now)")
   best_terminal=$(awk -v a="$took" -v b="${best_terminal:-999}" 'BEGIN { print (a < b ? a : b) }')
   echo "import, terminal: $took s"
 done
-awk -v h="$best_headless" -v t="$best_terminal" 'BEGIN { printf "import: terminal %.3f s, headless %.3f s (best of 3): ratio %.2f\n", t, h, t / h }'
+awk -v h="$best_headless" -v t="$best_terminal" 'BEGIN { printf "import: terminal %.3f s, headless %.3f s (best of 5): ratio %.2f\n", t, h, t / h }'
 
 # --- idle in the terminal ----------------------------------------------------
 t send-keys -t m clear Enter "'$kivo' --terminal" Enter
