@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct LearningCase {
   std::vector<Row> Statements;
   std::vector<Row> Questions;
 };
+
+// Names each case by its line in test listings.
+void PrintTo(const LearningCase& example, std::ostream* out) { *out << '"' << example.Line.substr(0, 40) << '"'; }
 
 class LearningExamples : public testing::TestWithParam<LearningCase> {};
 
