@@ -1,0 +1,272 @@
+// Saves that go wrong on the way, run through kivo --headless: the process
+// killed while the paced save is writing, a disk that fills up (a small
+// memory disk, so that writes fail with "no space" rather than a size
+// limit) and a folder on a disk mounted read-only. In every case the file
+// that was there before must be left byte for byte as it was.
+//
+// The disk cases mount a tmpfs inside a mount namespace of their own, which
+// needs root (or the capability to mount); elsewhere they are skipped. The
+// full-disk case by file-size limit and the read-only folder by permission
+// bits are in test_file_commands.cpp.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_runner.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOldFile = "1,0\r\n\"OLD\",\"1\",\"\",\"1\"\r\n\r\n12:00:00      01-01-2000\r\n";
+const std::string kOldBody = "1,0\r\n\"OLD\",\"1\",\"\",\"1\"\r\n";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A saved vocabulary up to its empty line (the stamp line differs).
+std::string Body(const std::string& saved) {
+  std::size_t blank = saved.find("\r\n\r\n");
+  return blank == std::string::npos ? saved : saved.substr(0, blank + 2);
+}
+
+// One line of many words: a vocabulary whose save takes seconds.
+std::string ManyWords(int count) {
+  std::string line;
+  for (int i = 1; i <= count; ++i) line += "W" + std::to_string(i) + " ";
+  return line + "\r";
+}
+
+// Starts kivo --headless in `folder` with the keys on standard input.
+pid_t StartKivo(const fs::path& folder, const fs::path& keys, const fs::path& screen) {
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(keys.c_str(), O_RDONLY);
+    int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+// The temporary a save writes beside its target, once it exists.
+std::string WaitForTemporary(const fs::path& folder, const std::string& target) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : Listing(folder)) {
+      if (name.rfind(target + ".tmp", 0) == 0) return name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {};
+}
+
+class SaveFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = e2e::MakeScratchDirectory("kivo_faults");
+    side_ = e2e::MakeScratchDirectory("kivo_faults_side");
+    ASSERT_FALSE(folder_.empty());
+    ASSERT_FALSE(side_.empty());
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    fs::remove_all(side_);
+  }
+
+  // Types `keys`, waits until the save of `target` has begun writing its
+  // temporary, lets it write for a moment and kills the process.
+  std::string KillDuringSave(const std::string& keys, const std::string& target) {
+    WriteFile(side_ / "keys", keys);
+    pid_t child = StartKivo(folder_, side_ / "keys", side_ / "screen");
+    EXPECT_GT(child, 0);
+    std::string temporary = WaitForTemporary(folder_, target);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save ended before it was killed";
+    return temporary;
+  }
+
+  e2e::HeadlessRun Run(const std::string& keys) const {
+    e2e::HeadlessOptions options;
+    options.workingDirectory = folder_;
+    e2e::HeadlessRun run = e2e::RunHeadless(" " + keys, options);
+    EXPECT_EQ(run.status, 0);
+    return run;
+  }
+
+  fs::path folder_, side_;
+};
+
+TEST_F(SaveFaultsTest, AKilledSaveLeavesTheOldFileAndATemporaryNoLoadCanName) {
+  WriteFile(folder_ / "BRAIN.KV", kOldFile);
+  std::string temporary = KillDuringSave(" " + ManyWords(100) + "#save\rbrain\ry", "BRAIN.KV");
+  ASSERT_FALSE(temporary.empty()) << "the save never began";
+  EXPECT_EQ(ReadFile(folder_ / "BRAIN.KV"), kOldFile);
+  // The killed process could not remove its temporary; it is the only
+  // other file, and its name (lower-case "tmp") is one that the naming rule,
+  // which upper-cases what is typed, can never produce.
+  EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"BRAIN.KV", temporary}));
+  EXPECT_NE(temporary.find("tmp"), std::string::npos);
+
+  // The next run loads the old vocabulary, not the half-written one.
+  Run("#load\rbrain\r#save\rafter\r#QUIT\r");
+  EXPECT_EQ(Body(ReadFile(folder_ / "AFTER.KV")), kOldBody);
+  // Typing the leftover's name does not reach it either.
+  e2e::HeadlessRun named = Run("#load\r" + temporary + "\r");
+  EXPECT_NE(named.Row(24).find("File not found"), std::string::npos) << named.output;
+
+  // A later save replaces the file as usual; the leftover stays untouched.
+  const std::string leftover = ReadFile(folder_ / temporary);
+  Run("hello\r#save\rbrain\ry#QUIT\r");
+  EXPECT_EQ(Body(ReadFile(folder_ / "BRAIN.KV")), "1,0\r\n\"HELLO\",\"1\",\"\",\"1\"\r\n");
+  EXPECT_EQ(ReadFile(folder_ / temporary), leftover);
+}
+
+TEST_F(SaveFaultsTest, AKilledSaveUnderANewNameLeavesNoVocabularyOfThatName) {
+  std::string temporary = KillDuringSave(" " + ManyWords(100) + "#save\rfresh\r", "FRESH.KV");
+  ASSERT_FALSE(temporary.empty()) << "the save never began";
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{temporary});
+  e2e::HeadlessRun load = Run("#load\rfresh\r");
+  EXPECT_NE(load.Row(24).find("File not found : FRESH.KV"), std::string::npos) << load.output;
+}
+
+// ---------------------------------------------------------------------------
+// A small memory disk
+
+constexpr int kCannotMount = 77;
+
+struct DiskRun {
+  bool mounted = false;
+  int status = -1;           // kivo's exit status
+  std::string screen;        // what kivo printed
+  std::vector<std::string> listing;   // the disk's files afterwards
+  std::string brain;         // BRAIN.KV afterwards
+};
+
+// In a child with its own mount namespace: a 256 kB tmpfs on `disk` holding
+// BRAIN.KV (the old file) and BIG.KV (a vocabulary larger than the free
+// space once `fill` has filled the disk to 8 kB), mounted read-only when
+// asked; kivo runs in it with /L:BIG and the keys. The namespace, and the
+// disk with it, ends with the child, so the child reports what it found.
+DiskRun RunOnSmallDisk(const fs::path& side, const std::string& keys, bool fill, bool readOnly) {
+  const fs::path disk = side / "disk";
+  fs::create_directory(disk);
+  fs::remove(side / "BRAIN.KV");
+  WriteFile(side / "keys", keys);
+  pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("kivo-test", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      _exit(kCannotMount);
+    }
+    WriteFile(disk / "BRAIN.KV", kOldFile);
+    std::string big = "40,0\r\n";
+    for (int row = 1; row <= 40; ++row) big += "\"" + std::string(1000, static_cast<char>('A' + row % 26)) + "\",\"1\",\"\",\"1\"\r\n";
+    WriteFile(disk / "BIG.KV", big);
+    if (fill) {
+      struct statvfs space {};
+      if (statvfs(disk.c_str(), &space) != 0) _exit(kCannotMount);
+      const unsigned long long free = space.f_bavail * space.f_frsize;
+      WriteFile(disk / "FILLER", std::string(free > 8192 ? free - 8192 : 0, 'f'));
+    }
+    if (readOnly && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kCannotMount);
+    pid_t kivo = fork();
+    if (kivo == 0) {
+      int in = open((side / "keys").c_str(), O_RDONLY);
+      int out = open((side / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || chdir(disk.c_str()) != 0) _exit(126);
+      dup2(in, 0);
+      dup2(out, 1);
+      execl(KIVO_BINARY, KIVO_BINARY, "--headless", "/L:BIG", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(kivo, &status, 0);
+    {
+      std::ofstream report(side / "report");
+      report << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n";
+      for (const std::string& name : Listing(disk)) report << name << "\n";
+    }
+    std::error_code ignored;
+    fs::copy_file(disk / "BRAIN.KV", side / "BRAIN.KV", ignored);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  DiskRun run;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == kCannotMount) return run;
+  run.mounted = true;
+  std::ifstream report(side / "report");
+  report >> run.status;
+  for (std::string name; report >> name;) run.listing.push_back(name);
+  run.screen = ReadFile(side / "screen");
+  run.brain = ReadFile(side / "BRAIN.KV");
+  return run;
+}
+
+TEST_F(SaveFaultsTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+  // The overwrite question, then the save runs out of space: the report
+  // stands on the last screen when no key follows.
+  DiskRun run = RunOnSmallDisk(side_, " #save\rbrain\ry", true, false);
+  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("Device I/O error"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.brain, kOldFile);
+  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV", "FILLER"}));
+
+  // A key ends the report and the conversation goes on; a new name leaves
+  // no file behind either.
+  run = RunOnSmallDisk(side_, " #save\rnew\r hi\r#QUIT\r", true, false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV", "FILLER"}));
+}
+
+TEST_F(SaveFaultsTest, AReadOnlyDiskRefusesTheSaveAndKeepsTheOldFile) {
+  DiskRun run = RunOnSmallDisk(side_, " #save\rbrain\ry", false, true);
+  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("File not found : BRAIN.KV"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.brain, kOldFile);
+  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
+
+  run = RunOnSmallDisk(side_, " #save\rnew\r hi\r#QUIT\r", false, true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
+}
+
+}  // namespace
+}  // namespace kivo
