@@ -559,8 +559,9 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   static Tables* tables = new Tables;
   VocabularyTable& words = TablesLike(*tables, *earlier).words;
   VocabularyTable& questions = tables->questions;
-  const std::vector<WordRow> wordsBefore = words.Rows, questionsBefore = questions.Rows;
-  const int wordCountBefore = words.Count, questionCountBefore = questions.Count;
+  const std::vector<WordRow>& wordsBefore = earlier->words.Rows;
+  const std::vector<WordRow>& questionsBefore = earlier->questions.Rows;
+  const int wordCountBefore = earlier->words.Count, questionCountBefore = earlier->questions.Count;
 
   ReferenceStream model(file);
   const long long wordCount = ReadReferenceInteger(model);
@@ -629,22 +630,20 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
   const unsigned control = size > 0 ? data[0] : 0;
   const std::string_view text = size > 0 ? AsText(data + 1, size - 1) : std::string_view{};
   // The four starting points, made once: empty or nearly full tables.
-  static const std::vector<Tables*> starts = [] {
-    std::vector<Tables*> made;
+  static const Tables* const starts = [] {
+    auto* made = new Tables[4];
     for (unsigned fill = 0; fill < 4; ++fill) {
-      auto* tables = new Tables;
       if (fill & 1u) {
-        for (int i = 1; i <= kWordCapacity - 8; ++i) AddWord(tables->words, "F" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= kWordCapacity - 8; ++i) AddWord(made[fill].words, "F" + std::to_string(i), "1", "0");
       }
       if (fill & 2u) {
-        for (int i = 1; i <= kQuestionWordCapacity - 8; ++i) AddWord(tables->questions, "Q" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= kQuestionWordCapacity - 8; ++i) AddWord(made[fill].questions, "Q" + std::to_string(i), "1", "0");
       }
-      made.push_back(tables);
     }
     return made;
   }();
   static Tables* tables = new Tables;
-  VocabularyTable& words = TablesLike(*tables, *starts[control & 3u]).words;
+  VocabularyTable& words = TablesLike(*tables, starts[control & 3u]).words;
   VocabularyTable& questions = tables->questions;
   ReferenceTable modelWords(words), modelQuestions(questions);
 
