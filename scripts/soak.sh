@@ -39,6 +39,7 @@ prepare_folder "$work/long"
 python3 "$here/soak_input.py" "$turns" 1 >"$work/long.keys"
 input_bytes=$(stat -c %s "$work/long.keys")
 echo "soak: $turns turns, $input_bytes key bytes, $kivo"
+echo "soak: command words typed:" $(grep -aoE '#(NEW|SAVE|LOAD|TEXT|COPY|COLOUR|CORRECT|ERROR|SCREENS|LIST|list|VER|CLS|cls|\?|#)' "$work/long.keys" | sort | uniq -c | awk '{printf "%s %s, ", $2, $1}')
 
 start=$(date +%s.%N)
 (cd "$work/long" && exec "$kivo" --headless <"$work/long.keys" >"$work/long.screen" 2>"$work/long.err") &
@@ -87,10 +88,14 @@ if [ "$valgrind_turns" -gt 0 ]; then
   prepare_folder "$work/short"
   python3 "$here/soak_input.py" "$valgrind_turns" 2 >"$work/short.keys"
   status=0
+  echo "memcheck: $valgrind_turns turns"
   (cd "$work/short" && valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
       --errors-for-leak-kinds=definite,indirect --error-exitcode=99 --log-file="$work/valgrind.log" \
       "$kivo" --headless <"$work/short.keys" >"$work/short.screen") || status=$?
   grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable' "$work/valgrind.log" | sed 's/^==[0-9]*== */memcheck: /'
+  if ! grep -q 'USER: ? #QUIT' "$work/short.screen"; then
+    echo "FAIL: the run under memcheck did not end at #QUIT"; failures=$((failures + 1))
+  fi
   if [ "$status" -ne 0 ]; then
     echo "FAIL: memcheck over $valgrind_turns turns ended with status $status"
     grep -A12 -E 'Invalid|uninitialised|definitely lost in' "$work/valgrind.log" | head -60
