@@ -2,6 +2,7 @@
 #include "storage/record_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,11 @@ std::string CreateTemporary(const std::string& target, int& fd) {
   }
   return fd < 0 ? std::string{} : pattern;
 }
+
+// A write beyond the process's file-size limit (ulimit -f) would otherwise
+// end the program with SIGXFSZ, leaving the temporary behind; ignored, the
+// write fails with EFBIG and is reported as error 57 like a full disk.
+void FailWritesBeyondTheSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 void SyncFolder(const std::string& path) {
   int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -179,10 +185,12 @@ void RecordFile::Open(const std::string& name, FileMode mode) {
       break;
     }
     case FileMode::Append:
+      FailWritesBeyondTheSizeLimit();
       fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       break;
     case FileMode::Output: {
+      FailWritesBeyondTheSizeLimit();
       std::string target = ResolveTarget(name);
       struct stat info {};
       // Only a regular file that may be written is replaced, as opening it

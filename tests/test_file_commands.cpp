@@ -192,8 +192,8 @@ TEST_F(FileCommandsTest, SavingToAFolderOrAMissingFolderChangesNothing) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
 }
 
-// How a restricted run is limited: a largest file size (the size signal
-// ignored, so that writes fail instead), or a user without rights to the
+// How a restricted run is limited: a largest file size (as under ulimit -f,
+// the size signal left at its default), or a user without rights to the
 // folder (when the tests run as root, whom permission bits do not stop).
 struct Restriction {
   rlim_t fileSizeLimit = RLIM_INFINITY;
@@ -213,7 +213,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
     if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);

@@ -299,12 +299,13 @@ TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {
 }
 
 // Runs `action` in a child process whose files may grow to `limitBytes` at
-// most, with the size signal ignored so that writes fail instead; returns
-// the error number the action raised (0: none, -1: the child died).
+// most (as under ulimit -f: the size signal keeps its default, which would
+// kill the process); returns the error number the action raised (0: none,
+// -1: the child died).
 int RaisedUnderSizeLimit(rlim_t limitBytes, const std::function<void()>& action) {
   pid_t child = fork();
   if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);
     rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     int number = 0;
