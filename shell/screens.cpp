@@ -125,12 +125,7 @@ void SetUpScreens(ConversationState& state) {
     screen.SetPages(page, 1);
     screen.SetBackground(state.BackColour);
     screen.ClearTextWindow();
-    SetTitleWindow();
-    screen.SetForeground(15);
-    DrawFramedLine(kTitle);
-    SetNoticeWindow();
-    DrawFramedLine(kNoticeLine);
-    SetConversationWindow();
+    DrawScreenFrame();
   }
 
   int main = MainPage(state);
