@@ -2,6 +2,7 @@
 // person types into Keyboard(), sound the beep, and run the program.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,22 @@ namespace kivo {
 struct ProgramEnd {
   int status = 0;
 };
+
+// Runs `program` on the calling thread and turns the way it ended into an
+// exit status: ProgramEnd's own, or 1 for anything else thrown, whose text
+// (when it has one) goes to `errorText`.
+inline int RunToExitStatus(const std::function<void()>& program, std::string& errorText) {
+  try {
+    program();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const std::exception& error) {
+    errorText = error.what();
+  } catch (...) {
+  }
+  return 1;
+}
 
 class Frontend {
  public:

@@ -182,17 +182,7 @@ class TerminalFrontend final : public Frontend {
 
  private:
   void RunProgram(const std::function<void()>& program) {
-    try {
-      program();
-      status_ = 0;
-    } catch (const ProgramEnd& end) {
-      status_ = end.status;
-    } catch (const std::exception& error) {
-      errorText_ = error.what();
-      status_ = 1;
-    } catch (...) {
-      status_ = 1;
-    }
+    status_ = RunToExitStatus(program, errorText_);
     programEnded_ = true;
     WakeMainThread();
   }

@@ -154,17 +154,9 @@ class WindowFrontend final : public Frontend {
   }
 
   void RunProgram(const std::function<void()>& program) {
-    try {
-      program();
-      status_ = 0;
-    } catch (const ProgramEnd& end) {
-      status_ = end.status;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "kivo: %s\n", error.what());
-      status_ = 1;
-    } catch (...) {
-      status_ = 1;
-    }
+    std::string errorText;
+    status_ = RunToExitStatus(program, errorText);
+    if (!errorText.empty()) std::fprintf(stderr, "kivo: %s\n", errorText.c_str());
     Push(kProgramEnded);
   }
 

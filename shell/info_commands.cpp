@@ -90,37 +90,42 @@ void ListWords(ConversationState& state) {
   PrintListEntries(state, state.QuestionWordTable);
 }
 
-void ShowVersion(ConversationState& state) {
+namespace {
+
+// Shows an information page until a key is pressed, then the conversation
+// again: the page prepared at start-up, or with PagesOnDemand the scratch
+// page 3, drawn now.
+void ShowInformationPage(ConversationState& state, int preparedPage, void (*draw)(ConversationState&),
+                         void (*waitForKey)()) {
   TextScreen& screen = Screen();
   if (state.PagesOnDemand) {
     screen.SetPages(3, 3);
-    DrawVersionPage(state);
+    draw(state);
   } else {
-    screen.SetPages(-1, 2);
+    screen.SetPages(-1, preparedPage);
   }
-  WaitForOneKey();
+  waitForKey();
   int main = MainPage(state);
   screen.SetPages(state.PagesOnDemand ? main : -1, main);
   screen.SetColour(state.UserColour, state.BackColour);
 }
 
-void ShowHelp(ConversationState& state) {
-  TextScreen& screen = Screen();
-  if (state.PagesOnDemand) {
-    screen.SetPages(3, 3);
-    DrawHelpPage(state, true);
-  } else {
-    screen.SetPages(-1, 3);
-  }
-  // Take keys until one comes; block for it rather than spin.
+// Takes keys until one comes; blocks for it rather than spin.
+void ReadUntilAKeyComes() {
   std::string key;
   while (key.empty()) {
     Keyboard().WaitUntilQueued();
     key = Keyboard().ReadKey();
   }
-  int main = MainPage(state);
-  screen.SetPages(state.PagesOnDemand ? main : -1, main);
-  screen.SetColour(state.UserColour, state.BackColour);
+}
+}  // namespace
+
+void ShowVersion(ConversationState& state) {
+  ShowInformationPage(state, 2, [](ConversationState& s) { DrawVersionPage(s); }, WaitForOneKey);
+}
+
+void ShowHelp(ConversationState& state) {
+  ShowInformationPage(state, 3, [](ConversationState& s) { DrawHelpPage(s, true); }, ReadUntilAKeyComes);
 }
 
 void ReviewPages(ConversationState& state) {
