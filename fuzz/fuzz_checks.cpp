@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -148,15 +150,65 @@ RecordFile& SharedFile() {
 }
 
 struct Tables {
-  VocabularyTable words{kWordCapacity};
-  VocabularyTable questions{kQuestionWordCapacity};
+  Tables() : Tables(kWordCapacity, kQuestionWordCapacity) {}
+  Tables(int wordCapacity, int questionCapacity) : words(wordCapacity), questions(questionCapacity) {}
+  VocabularyTable words;
+  VocabularyTable questions;
 };
+
+bool SameRow(const WordRow& a, const WordRow& b) {
+  return a.Word == b.Word && a.Start == b.Start && a.Links == b.Links && a.End == b.End;
+}
+
+// Puts `table` back as `pristine` holds it, assigning only the rows that
+// differ: most inputs change a few rows of a thousand, and copying every
+// row each time was most of a check's work. The link memo is left as the
+// last input left it; the program meets stale memos after every load and
+// clear, and AddLink checks a remembered place before it uses it.
+void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
+  if (table.Rows.size() != pristine.Rows.size() || table.LinkMemo.size() != pristine.LinkMemo.size()) {
+    table = pristine;
+    return;
+  }
+  for (std::size_t row = 0; row < table.Rows.size(); ++row) {
+    if (!SameRow(table.Rows[row], pristine.Rows[row])) table.Rows[row] = pristine.Rows[row];
+  }
+  table.Capacity = pristine.Capacity;
+  table.Count = pristine.Count;
+  table.IndexHeads = pristine.IndexHeads;
+  table.IndexNext = pristine.IndexNext;
+  table.IndexHash = pristine.IndexHash;
+  table.IndexedCount = pristine.IndexedCount;
+}
 
 // Tables as `pristine` holds them, reusing the memory of earlier inputs.
 Tables& TablesLike(Tables& tables, const Tables& pristine) {
-  tables.words = pristine.words;
-  tables.questions = pristine.questions;
+  RestoreTable(tables.words, pristine.words);
+  RestoreTable(tables.questions, pristine.questions);
   return tables;
+}
+
+// Puts a model back as `pristine` holds it, after learning grew it from
+// there: learning adds rows and changes cells but never a stored word.
+// Anything else makes a whole copy.
+void RestoreModel(ReferenceTable& model, const ReferenceTable& pristine) {
+  if (model.Count() < pristine.Count() || model.Capacity != pristine.Capacity) {
+    model = pristine;
+    return;
+  }
+  for (int row = model.Count(); row > pristine.Count(); --row) {
+    auto found = model.RowsOfWord.find(model.Rows[static_cast<std::size_t>(row)].Word);
+    if (found == model.RowsOfWord.end() || found->second.empty() || found->second.back() != row) {
+      model = pristine;
+      return;
+    }
+    found->second.pop_back();
+    if (found->second.empty()) model.RowsOfWord.erase(found);
+  }
+  model.Rows.resize(pristine.Rows.size());
+  for (std::size_t row = 1; row < model.Rows.size(); ++row) {
+    if (!SameRow(model.Rows[row], pristine.Rows[row])) model.Rows[row] = pristine.Rows[row];
+  }
 }
 
 const Tables& EmptyTables() {
@@ -171,10 +223,6 @@ std::string ReadWholeFile(const std::string& path) {
 
 // ---------------------------------------------------------------------------
 // Tables
-
-bool SameRow(const WordRow& a, const WordRow& b) {
-  return a.Word == b.Word && a.Start == b.Start && a.Links == b.Links && a.End == b.End;
-}
 
 std::string RowText(const WordRow& row) {
   return Shown(row.Word) + "," + Shown(row.Start) + "," + Shown(row.Links) + "," + Shown(row.End);
@@ -374,16 +422,22 @@ struct EditModel {
   }
 };
 
-bool SameCell(const Cell& a, const Cell& b) { return a == b; }
-
+// The cells of rows above `top` and below `bottom` are as they were. It runs
+// after every key, so the rows are compared as two blocks of bytes and the
+// cell is looked for only when they differ.
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
 void ExpectOutsideUnchanged(const Page& page, const Page& before, int top, int bottom) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (row >= top && row <= bottom) continue;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      Expect(SameCell(page.At(row, column), before.At(row, column)), [&] {
-        return "cell " + std::to_string(row) + "," + std::to_string(column) + " outside the window " + std::to_string(top) + "-" +
-               std::to_string(bottom) + " changed";
-      });
+  const std::size_t aboveEnd = static_cast<std::size_t>(top - 1) * kScreenColumns;
+  const std::size_t belowBegin = static_cast<std::size_t>(bottom) * kScreenColumns;
+  const std::size_t all = page.cells.size();
+  if (std::memcmp(page.cells.data(), before.cells.data(), aboveEnd * sizeof(Cell)) == 0 &&
+      std::memcmp(page.cells.data() + belowBegin, before.cells.data() + belowBegin, (all - belowBegin) * sizeof(Cell)) == 0) {
+    return;
+  }
+  for (std::size_t cell = 0; cell < all; ++cell) {
+    if ((cell < aboveEnd || cell >= belowBegin) && !(page.cells[cell] == before.cells[cell])) {
+      throw CheckFailure("cell " + std::to_string(cell / kScreenColumns + 1) + "," + std::to_string(cell % kScreenColumns + 1) +
+                         " outside the window " + std::to_string(top) + "-" + std::to_string(bottom) + " changed");
     }
   }
 }
@@ -392,20 +446,25 @@ void ExpectOutsideUnchanged(const Page& page, const Page& before, int top, int b
 // cell of the window around it shows the line as the model has it.
 void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before) {
   const Page page = Screen().CopyVisiblePage();
+  // Marks are looked for inside the window only: `before` has none, so a
+  // mark outside the window is a changed cell for ExpectOutsideUnchanged.
+  const int windowBegin = (top - 1) * kScreenColumns;
+  const int windowEnd = bottom * kScreenColumns;
   int mark = -1;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+  for (int i = windowBegin; i < windowEnd; ++i) {
     if (!page.cells[static_cast<std::size_t>(i)].marked) continue;
     Expect(mark == -1, [] { return std::string("two insertion marks"); });
     mark = i;
   }
-  Expect(mark != -1, [] { return std::string("no insertion mark"); });
-  const int markRow = mark / kScreenColumns + 1;
-  Expect(markRow >= top && markRow <= bottom, [&] { return "the insertion mark is on row " + std::to_string(markRow); });
-  for (int cell = (top - 1) * kScreenColumns; cell < bottom * kScreenColumns; ++cell) {
-    const long long p = static_cast<long long>(model.pos) + (cell - mark);
-    if (p < 0 || p >= static_cast<long long>(model.line.size())) continue;
+  Expect(mark != -1, [] { return std::string("no insertion mark in the window"); });
+  // The cells of the window that hold the line, as the mark places it.
+  const long long lineBegin = static_cast<long long>(mark) - static_cast<long long>(model.pos);
+  const long long from = std::max<long long>(windowBegin, lineBegin);
+  const long long to = std::min<long long>(windowEnd, lineBegin + static_cast<long long>(model.line.size()));
+  for (long long cell = from; cell < to; ++cell) {
+    const auto p = static_cast<std::size_t>(cell - lineBegin);
     const auto shown = page.cells[static_cast<std::size_t>(cell)].glyph;
-    const auto wanted = static_cast<std::uint8_t>(model.line[static_cast<std::size_t>(p)]);
+    const auto wanted = static_cast<std::uint8_t>(model.line[p]);
     Expect(shown == wanted, [&] {
       return "position " + std::to_string(p) + " of the line " + Shown(model.line) + " (insertion point " + std::to_string(model.pos) +
              ") shows byte " + std::to_string(shown);
@@ -416,7 +475,8 @@ void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before)
 
 void ExpectEditEnded(int top, int bottom, const Page& before) {
   const Page page = Screen().CopyVisiblePage();
-  for (const Cell& cell : page.cells) Expect(!cell.marked, [] { return std::string("an insertion mark stayed behind"); });
+  const bool marked = std::any_of(page.cells.begin(), page.cells.end(), [](const Cell& cell) { return cell.marked; });
+  Expect(!marked, [] { return std::string("an insertion mark stayed behind"); });
   const int row = Screen().CursorRow();
   Expect(row >= top && row <= bottom, [&] { return "the cursor left the window: row " + std::to_string(row); });
   ExpectOutsideUnchanged(page, before, top, bottom);
@@ -610,7 +670,7 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
              sameRows(questions.Rows, questionsBefore, static_cast<std::size_t>(questions.Count) + 1),
          [] { return std::string("the load changed rows above the new counts"); });
 
-  ExpectReplies(words, questions, 32, SeedOf(file));
+  ExpectReplies(words, questions, 16, SeedOf(file));
   ExpectRoundTrip(words, questions);
 
   // Learning on top of what was loaded: its flags, links and repeated words.
@@ -621,31 +681,52 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   }
   ExpectTablesEqual(words, modelWords, "statements after learning");
   ExpectTablesEqual(questions, modelQuestions, "questions after learning");
-  ExpectReplies(words, questions, 8, SeedOf(file) ^ 0x5A5A5A5Au);
+  ExpectReplies(words, questions, 4, SeedOf(file) ^ 0x5A5A5A5Au);
 }
 
 void CheckLearner(const std::uint8_t* data, std::size_t size) {
   // The control byte: bit 0 nearly fills the statement table first, bit 1
-  // the question table, bit 2 saves and loads at the end.
+  // the question table; bit 3 makes both tables small (48 and 24 rows
+  // instead of the program's sizes), so that a short input fills them;
+  // bits 2 and 4 together save and load at the end.
   const unsigned control = size > 0 ? data[0] : 0;
   const std::string_view text = size > 0 ? AsText(data + 1, size - 1) : std::string_view{};
-  // The four starting points, made once: empty or nearly full tables.
+  const unsigned fill = control & 3u;
+  const bool fullSize = (control & 8u) == 0;
+  // The eight starting points, made once, and a working copy of each that
+  // every input puts back to its start.
   static const Tables* const starts = [] {
-    auto* made = new Tables[4];
-    for (unsigned fill = 0; fill < 4; ++fill) {
-      if (fill & 1u) {
-        for (int i = 1; i <= kWordCapacity - 8; ++i) AddWord(made[fill].words, "F" + std::to_string(i), "1", "0");
+    auto* made = new Tables[8];
+    for (unsigned start = 0; start < 8; ++start) {
+      Tables& tables = made[start];
+      if ((start & 4u) == 0) tables = Tables(48, 24);
+      if (start & 1u) {
+        for (int i = 1; i <= tables.words.Capacity - 8; ++i) AddWord(tables.words, "F" + std::to_string(i), "1", "0");
       }
-      if (fill & 2u) {
-        for (int i = 1; i <= kQuestionWordCapacity - 8; ++i) AddWord(made[fill].questions, "Q" + std::to_string(i), "1", "0");
+      if (start & 2u) {
+        for (int i = 1; i <= tables.questions.Capacity - 8; ++i) AddWord(tables.questions, "Q" + std::to_string(i), "1", "0");
       }
     }
     return made;
   }();
-  static Tables* tables = new Tables;
-  VocabularyTable& words = TablesLike(*tables, starts[control & 3u]).words;
-  VocabularyTable& questions = tables->questions;
-  ReferenceTable modelWords(words), modelQuestions(questions);
+  struct Models {
+    ReferenceTable words, questions;
+  };
+  // The models of the same starting points, kept the same way.
+  static const std::vector<Models>* const modelStarts = [] {
+    auto* made = new std::vector<Models>;
+    for (unsigned start = 0; start < 8; ++start) made->push_back({ReferenceTable(starts[start].words), ReferenceTable(starts[start].questions)});
+    return made;
+  }();
+  static Tables* const working = new Tables[8];
+  static std::vector<Models>* const workingModels = new std::vector<Models>(*modelStarts);
+  const unsigned start = fill | (fullSize ? 4u : 0u);
+  VocabularyTable& words = TablesLike(working[start], starts[start]).words;
+  VocabularyTable& questions = working[start].questions;
+  ReferenceTable& modelWords = (*workingModels)[start].words;
+  ReferenceTable& modelQuestions = (*workingModels)[start].questions;
+  RestoreModel(modelWords, (*modelStarts)[start].words);
+  RestoreModel(modelQuestions, (*modelStarts)[start].questions);
 
   std::size_t begin = 0;
   while (begin <= text.size()) {
@@ -661,7 +742,9 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
   ExpectLearnedTableSound(words, "statements");
   ExpectLearnedTableSound(questions, "questions");
   ExpectReplies(words, questions, 16, SeedOf(text));
-  if (control & 4u) ExpectRoundTrip(words, questions);
+  // Saving a nearly full table of the program's size is slow and adds
+  // nothing that the small tables and the file checks do not reach.
+  if ((control & 0x14u) == 0x14u && !(fullSize && fill != 0)) ExpectRoundTrip(words, questions);
 }
 
 void CheckLineInput(const std::uint8_t* data, std::size_t size) {

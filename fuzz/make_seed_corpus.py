@@ -77,7 +77,9 @@ def vocabulary_seeds():
 
 
 def learner_seeds():
-    plain, fill_words, fill_questions, both_and_save = b"\x00", b"\x01", b"\x02", b"\x07"
+    # The control byte: bits 0 and 1 nearly fill the tables, bit 3 makes them
+    # small, bits 2 and 4 together save and load at the end.
+    plain, fill_words, fill_questions, save, small_full_and_save = b"\x00", b"\x09", b"\x0a", b"\x14", b"\x1f"
     lines = [b"hello", b"hello there.", b"how are you?", b"hello. how are you?", b"yes, no", b"hello .",
              b"the cat and the dog", b"3.14", b"i am bob. who are you?fine", b"don't", b"no no no",
              b"a b a b .", b"one. two. three. four. five. six. seven. eight. nine. ten. eleven.", b""]
@@ -87,9 +89,10 @@ def learner_seeds():
         "examples": plain + b"\n".join(lines),
         "statement_table_fills": fill_words + b" ".join(b"new%d" % i for i in range(20)) + b". new3 new4 new5.",
         "question_table_fills": fill_questions + b" ".join(b"ask%d" % i for i in range(20)) + b"? ask1 ask2?",
+        "full_size_tables_fill": b"\x03" + b" ".join(b"new%d" % i for i in range(20)) + b". ask1 ask2 ask3?",
         "more_than_200_words": plain + many_words + b"\n" + many_questions,
-        "saved_and_loaded": both_and_save + b"hello there.\nwho are you?\nthe cat sat.",
-        "quotes_and_odd_bytes": both_and_save + b'he said "hi".\n\xe9t\xe9 \x00\x01 \xff!\n\ttab\tword?',
+        "saved_and_loaded": save + b"hello there.\nwho are you?\nthe cat sat.",
+        "quotes_and_odd_bytes": small_full_and_save + b'he said "hi".\n\xe9t\xe9 \x00\x01 \xff!\n\ttab\tword?',
         "marks_without_blanks": plain + b"a.b!c?d,e..f??!!g",
     }
 

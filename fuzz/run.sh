@@ -14,12 +14,13 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Longest input per target: long enough for items past 4096 bytes and lines
-# of a few hundred words, short enough to keep the line editor quick.
+# of a few hundred words; for the line editor, 256 keys (a tab is eight
+# blanks) still make lines longer than the whole screen.
 max_len() {
   case "$1" in
     fuzz_tokenizer | fuzz_vocabulary_file) echo 12000 ;;
     fuzz_learner) echo 8192 ;;
-    fuzz_line_input) echo 1024 ;;
+    fuzz_line_input) echo 256 ;;
     *) echo 4096 ;;
   esac
 }
