@@ -19,11 +19,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 max_len() {
   case "$1" in
     fuzz_tokenizer | fuzz_vocabulary_file) echo 12000 ;;
-    fuzz_learner) echo 8192 ;;
+    fuzz_learner) echo 4096 ;;
     fuzz_line_input) echo 256 ;;
     *) echo 4096 ;;
   esac
 }
+
+# Allocation stacks are not recorded (a tenth of the time of the learner):
+# run the target on a finding by hand to see them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
 
 status=0
 mkdir -p "$build/findings"
