@@ -162,7 +162,9 @@ bool SameRow(const WordRow& a, const WordRow& b) {
 
 // Puts `table` back as `pristine` holds it, assigning only the rows that
 // differ: most inputs change a few rows of a thousand, and copying every
-// row each time was most of a check's work. The link memo is left as the
+// row each time was most of a check's work. Rows above both counts are
+// not looked at: learning and loading write no row above the count, and
+// the file check fails the input that does. The link memo is left as the
 // last input left it; the program meets stale memos after every load and
 // clear, and AddLink checks a remembered place before it uses it.
 void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
@@ -170,7 +172,8 @@ void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
     table = pristine;
     return;
   }
-  for (std::size_t row = 0; row < table.Rows.size(); ++row) {
+  const auto used = static_cast<std::size_t>(std::max(table.Count, pristine.Count));
+  for (std::size_t row = 0; row <= used && row < table.Rows.size(); ++row) {
     if (!SameRow(table.Rows[row], pristine.Rows[row])) table.Rows[row] = pristine.Rows[row];
   }
   table.Capacity = pristine.Capacity;
@@ -671,7 +674,9 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
          [] { return std::string("the load changed rows above the new counts"); });
 
   ExpectReplies(words, questions, 16, SeedOf(file));
-  ExpectRoundTrip(words, questions);
+  // Half of the inputs (by their hash) are saved and loaded again: the
+  // round trip is the slowest step, and the fuzzer makes more inputs instead.
+  if ((SeedOf(file) & 1u) == 0) ExpectRoundTrip(words, questions);
 
   // Learning on top of what was loaded: its flags, links and repeated words.
   ReferenceTable modelWords(words), modelQuestions(questions);

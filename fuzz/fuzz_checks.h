@@ -24,8 +24,9 @@ constexpr int kWalkBound = 200;
 void CheckTokenizer(const std::uint8_t* data, std::size_t size);
 
 // The bytes loaded as a vocabulary file over a small vocabulary; then many
-// replies composed from what was loaded; then a save and a second load,
-// which must give back every cell that the format can carry.
+// replies composed from what was loaded; then (for half of the inputs) a
+// save and a second load, which must give back every cell that the format
+// can carry; then lines learned on top and more replies.
 void CheckVocabularyFile(const std::uint8_t* data, std::size_t size);
 
 // The bytes (after one control byte) split into lines, each learned as a
