@@ -160,6 +160,13 @@ bool SameRow(const WordRow& a, const WordRow& b) {
   return a.Word == b.Word && a.Start == b.Start && a.Links == b.Links && a.End == b.End;
 }
 
+// Rows 1..last as `pristine` holds them, assigning only those that differ.
+void RestoreRows(std::vector<WordRow>& rows, const std::vector<WordRow>& pristine, std::size_t last) {
+  for (std::size_t row = 1; row <= last && row < rows.size() && row < pristine.size(); ++row) {
+    if (!SameRow(rows[row], pristine[row])) rows[row] = pristine[row];
+  }
+}
+
 // Puts `table` back as `pristine` holds it, assigning only the rows that
 // differ: most inputs change a few rows of a thousand, and copying every
 // row each time was most of a check's work. Rows above both counts are
@@ -172,10 +179,7 @@ void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
     table = pristine;
     return;
   }
-  const auto used = static_cast<std::size_t>(std::max(table.Count, pristine.Count));
-  for (std::size_t row = 0; row <= used && row < table.Rows.size(); ++row) {
-    if (!SameRow(table.Rows[row], pristine.Rows[row])) table.Rows[row] = pristine.Rows[row];
-  }
+  RestoreRows(table.Rows, pristine.Rows, static_cast<std::size_t>(std::max(table.Count, pristine.Count)));
   table.Capacity = pristine.Capacity;
   table.Count = pristine.Count;
   table.IndexHeads = pristine.IndexHeads;
@@ -209,9 +213,7 @@ void RestoreModel(ReferenceTable& model, const ReferenceTable& pristine) {
     if (found->second.empty()) model.RowsOfWord.erase(found);
   }
   model.Rows.resize(pristine.Rows.size());
-  for (std::size_t row = 1; row < model.Rows.size(); ++row) {
-    if (!SameRow(model.Rows[row], pristine.Rows[row])) model.Rows[row] = pristine.Rows[row];
-  }
+  RestoreRows(model.Rows, pristine.Rows, pristine.Rows.size());
 }
 
 const Tables& EmptyTables() {

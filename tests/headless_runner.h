@@ -138,6 +138,29 @@ inline HeadlessRun RunHeadless(const std::string& keys, std::vector<std::string>
   return RunHeadless(keys, options);
 }
 
+// For a test's own forked child: standard input from `keys`, standard
+// output to `screen`, and `folder` as the working folder. Ends the child
+// with status 126 when any of them cannot be set up.
+inline void RedirectChild(const std::filesystem::path& folder, const std::filesystem::path& keys,
+                          const std::filesystem::path& screen) {
+  int in = open(keys.c_str(), O_RDONLY);
+  int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+}
+
+// Replaces a forked child with kivo --headless and `argument` (none when
+// empty); ends it with status 127 when that fails.
+[[noreturn]] inline void ExecHeadlessKivo(const std::string& argument = {}) {
+  if (argument.empty()) {
+    execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
+  } else {
+    execl(KIVO_BINARY, KIVO_BINARY, "--headless", argument.c_str(), static_cast<char*>(nullptr));
+  }
+  _exit(127);
+}
+
 // A fresh empty directory under the system's temporary directory.
 inline std::filesystem::path MakeScratchDirectory(const std::string& stem) {
   std::string pattern = (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();

@@ -1,7 +1,6 @@
 // "#LOAD", "#SAVE", "#TEXT", "#COPY" and the start-up load, run as a person
 // would: through kivo --headless in a folder of its own (and, where colours
 // or the indicator matter, inside the test process).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -208,21 +207,12 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
   std::ofstream(side / "keys", std::ios::binary) << keys;
   pid_t child = fork();
   if (child == 0) {
-    int in = open((side / "keys").c_str(), O_RDONLY);
-    int out = open((side / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
+    e2e::RedirectChild(folder, side / "keys", side / "screen");
     signal(SIGXFSZ, SIG_DFL);
     rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-    if (argument.empty()) {
-      execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
-    } else {
-      execl(KIVO_BINARY, KIVO_BINARY, "--headless", argument.c_str(), static_cast<char*>(nullptr));
-    }
-    _exit(127);
+    e2e::ExecHeadlessKivo(argument);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -8,7 +8,6 @@
 // needs root (or the capability to mount); elsewhere they are skipped. The
 // full-disk case by file-size limit and the read-only folder by permission
 // bits are in test_file_commands.cpp.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -67,13 +66,8 @@ std::string ManyWords(int count) {
 pid_t StartKivo(const fs::path& folder, const fs::path& keys, const fs::path& screen) {
   pid_t child = fork();
   if (child == 0) {
-    int in = open(keys.c_str(), O_RDONLY);
-    int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
-    _exit(127);
+    e2e::RedirectChild(folder, keys, screen);
+    e2e::ExecHeadlessKivo();
   }
   return child;
 }
@@ -204,13 +198,8 @@ DiskRun RunOnSmallDisk(const fs::path& side, const std::string& keys, bool fill,
     if (readOnly && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kCannotMount);
     pid_t kivo = fork();
     if (kivo == 0) {
-      int in = open((side / "keys").c_str(), O_RDONLY);
-      int out = open((side / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || chdir(disk.c_str()) != 0) _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      execl(KIVO_BINARY, KIVO_BINARY, "--headless", "/L:BIG", static_cast<char*>(nullptr));
-      _exit(127);
+      e2e::RedirectChild(disk, side / "keys", side / "screen");
+      e2e::ExecHeadlessKivo("/L:BIG");
     }
     int status = 0;
     waitpid(kivo, &status, 0);
