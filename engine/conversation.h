@@ -37,7 +37,7 @@ struct ConversationState {
   RecordFile OpenFile;          // the one open file (the import file while importing)
 };
 
-// Runs the conversation for ever; returns only by ProgramEnd (see frontend.h).
+// Runs the conversation for ever; returns only by ProgramEnd (see program_end.h).
 void RunConversation(ConversationState& state);
 // One turn from the loop head (for tests): reads a line or an import item,
 // and learns, answers or dispatches it. Errors are reported inside.

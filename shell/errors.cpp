@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/frontend.h"
+#include "engine/program_end.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "shell/error_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/frontend.h"
+#include "engine/program_end.h"
 #include "engine/reply.h"
 #include "engine/startup.h"
 #include "shell/screens.h"

@@ -103,7 +103,7 @@ bool BoxDrawingJoins(const std::array<Glyph, 256>& font) {
 bool WriteTable(const std::array<Glyph, 256>& font, const char* path) {
   std::ofstream out(path);
   out << "// Generated at build time from unifont.hex by kivo_font_generator. Do not edit.\n"
-         "#include \"console/font/font.h\"\n\n"
+         "#include \"frontends/font/font.h\"\n\n"
          "namespace kivo {\n\nnamespace {\n"
          "const std::uint8_t kGlyphs[256][16] = {\n";
   char buffer[8];

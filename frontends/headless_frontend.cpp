@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/frontend.h"
+#include "frontends/frontend.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 

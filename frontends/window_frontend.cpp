@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/font/font.h"
-#include "console/frontend.h"
+#include "frontends/font/font.h"
+#include "frontends/frontend.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "console/frontend.h"
+#include "frontends/frontend.h"
 #include "engine/conversation.h"
 #include "engine/startup.h"
 

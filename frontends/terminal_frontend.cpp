@@ -35,7 +35,7 @@
 #include <thread>
 
 #include "console/cp437.h"
-#include "console/frontend.h"
+#include "frontends/frontend.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
