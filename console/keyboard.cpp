@@ -37,10 +37,12 @@ std::string KeyQueue::ReadKey() {
 
 // Waits until `ready` holds (checked under the lock) and returns with the
 // lock held. Before each block the starve handler gets its chance to supply
-// a key, without the lock held.
+// a key, without the lock held; a wait function, when installed, takes the
+// place of the block.
 template <typename Ready>
 static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_variable& arrived,
-                                            const std::function<void()>& starve, Ready ready) {
+                                            const std::function<void()>& starve,
+                                            const std::function<void()>& wait, Ready ready) {
   std::unique_lock lock(mutex);
   while (!ready()) {
     std::function<void()> handler = starve;
@@ -50,18 +52,25 @@ static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_va
       lock.lock();
       if (ready()) break;
     }
-    arrived.wait(lock);
+    std::function<void()> waitOnce = wait;
+    if (waitOnce) {
+      lock.unlock();
+      waitOnce();
+      lock.lock();
+    } else {
+      arrived.wait(lock);
+    }
   }
   return lock;
 }
 
 void KeyQueue::WaitKey() {
-  auto lock = WaitFor(mutex_, arrived_, starve_, [this] { return keyArrived_; });
+  auto lock = WaitFor(mutex_, arrived_, starve_, wait_, [this] { return keyArrived_; });
   keyArrived_ = false;
 }
 
 void KeyQueue::WaitUntilQueued() {
-  WaitFor(mutex_, arrived_, starve_, [this] { return head_ != tail_; });
+  WaitFor(mutex_, arrived_, starve_, wait_, [this] { return head_ != tail_; });
 }
 
 bool KeyQueue::Empty() const {
@@ -84,6 +93,11 @@ void KeyQueue::Reset() {
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
   starve_ = std::move(handler);
+}
+
+void KeyQueue::SetWaitFunction(std::function<void()> wait) {
+  std::lock_guard lock(mutex_);
+  wait_ = std::move(wait);
 }
 
 KeyQueue& Keyboard() {
