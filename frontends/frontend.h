@@ -21,5 +21,7 @@ std::unique_ptr<Frontend> MakeHeadlessFrontend();
 // These return null when the window or the terminal cannot be used here.
 std::unique_ptr<Frontend> MakeWindowFrontend();
 std::unique_ptr<Frontend> MakeTerminalFrontend();
+// The web edition's only front-end (web_frontend.cpp, built by emscripten).
+std::unique_ptr<Frontend> MakeWebFrontend();
 
 }  // namespace kivo

@@ -1,0 +1,18 @@
+// The web edition's entry point: the conversation in the page, with no
+// command line. The page has mounted the program's folder (kept in the
+// browser's storage) and made it the current directory before main runs.
+#include <memory>
+
+#include "engine/conversation.h"
+#include "engine/startup.h"
+#include "frontends/frontend.h"
+
+int main() {
+  std::unique_ptr<kivo::Frontend> frontend = kivo::MakeWebFrontend();
+  // The state lives for the whole run, as in the native program.
+  auto state = std::make_unique<kivo::ConversationState>();
+  return frontend->Run([&state] {
+    kivo::StartUp(*state, "");
+    kivo::RunConversation(*state);
+  });
+}
