@@ -1,11 +1,10 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string_view>
 
+#include "console/numbers.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -302,8 +301,6 @@ std::string ReadLine(const std::string& prompt) {
 
 namespace {
 
-constexpr long long kLargest = std::numeric_limits<long long>::max();
-
 // The first item of a line: leading blanks and tabs skipped, up to the first
 // comma outside double quotes.
 std::string_view FirstItem(std::string_view line) {
@@ -318,80 +315,9 @@ std::string_view FirstItem(std::string_view line) {
   return line.substr(start, end - start);
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
-}
-
-// Digits of the radix from the start of `digits`; stops at the first other
-// character and stays at the largest number rather than overflow.
-long long ReadDigits(std::string_view digits, int radix) {
-  long long value = 0;
-  for (const char c : digits) {
-    const int digit = DigitValue(c);
-    if (digit >= radix) break;
-    if (value > (kLargest - digit) / radix) return kLargest;
-    value = value * radix + digit;
-  }
-  return value;
-}
-
-int RadixOf(char letter) {
-  switch (letter) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
-    default: return 0;
-  }
-}
-
-// The longest decimal floating-point number at the start of the item, with
-// "D" taken as the exponent mark like "E", rounded half to even.
-long long ReadFloat(std::string_view item) {
-  std::string number;
-  std::size_t i = 0;
-  auto take = [&](auto accepts) {
-    while (i < item.size() && accepts(item[i])) number += item[i++];
-  };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (i < item.size() && (item[i] == '+' || item[i] == '-')) number += item[i++];
-  take(isDigit);
-  if (i < item.size() && item[i] == '.') {
-    number += item[i++];
-    take(isDigit);
-  }
-  const bool hasDigits = number.find_first_of("0123456789") != std::string::npos;
-  if (!hasDigits) return 0;
-  if (i < item.size() && std::string_view("EeDd").find(item[i]) != std::string_view::npos) {
-    std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < item.size() && (item[j] == '+' || item[j] == '-')) exponent += item[j++];
-    const std::size_t digitsStart = j;
-    while (j < item.size() && isDigit(item[j])) exponent += item[j++];
-    if (j > digitsStart) number += exponent;
-  }
-  const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
-  if (value >= 9.2e18) return kLargest;
-  if (value <= -9.2e18) return -kLargest;
-  return static_cast<long long>(value);
-}
-
 }  // namespace
 
-long long LineToNumber(const std::string& line) {
-  const std::string_view item = FirstItem(line);
-  if (item.size() >= 2 && item[0] == '&' && RadixOf(item[1]) != 0) {
-    return ReadDigits(item.substr(2), RadixOf(item[1]));
-  }
-  if (item.find_first_of(".EeDd") != std::string_view::npos) return ReadFloat(item);
-  if (!item.empty() && (item[0] == '-' || item[0] == '+')) {
-    const long long magnitude = ReadDigits(item.substr(1), 10);
-    return item[0] == '-' ? -magnitude : magnitude;
-  }
-  return ReadDigits(item, 10);
-}
+long long LineToNumber(const std::string& line) { return TypedItemNumber(FirstItem(line)); }
 
 long long ReadNumber(const std::string& prompt) { return LineToNumber(ReadLine(prompt)); }
 
