@@ -8,17 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "console/ascii.h"
+
 namespace kivo {
 
 namespace {
 
+// One byte as AsciiUpperCase makes it.
 char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCaseLetters(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperCaseLetter(c);
-  return upper;
-}
 
 // The components between slashes; a leading slash gives an empty first one.
 std::vector<std::string> Components(std::string_view path) {
@@ -102,6 +99,6 @@ std::string ResolvePath(std::string_view typed, std::string_view ruled) {
   return found;
 }
 
-std::string ResolvePath(std::string_view typed) { return ResolvePath(typed, UpperCaseLetters(typed)); }
+std::string ResolvePath(std::string_view typed) { return ResolvePath(typed, AsciiUpperCase(std::string(typed))); }
 
 }  // namespace kivo
