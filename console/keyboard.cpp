@@ -1,6 +1,9 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,98 +15,114 @@ namespace kivo {
 // ---------------------------------------------------------------------------
 // The key queue
 
-void KeyQueue::Push(const std::string& key) {
-  {
-    std::lock_guard lock(mutex_);
-    // One slot always stays free, so that head == tail means empty.
-    if ((tail_ + 1) % kSlots == head_) head_ = (head_ + 1) % kSlots;
-    slots_[tail_] = key;
-    tail_ = (tail_ + 1) % kSlots;
-    keyArrived_ = true;
+struct KeyQueue::State {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::string slots[kSlots];
+  int head = 0, tail = 0;
+  bool keyArrived = false;
+  std::function<void()> starve;
+  std::function<void()> wait;
+
+  // Waits until `ready` holds (checked under the lock) and returns with the
+  // lock held. Before each block the starve handler gets its chance to
+  // supply a key, without the lock held; a wait function, when installed,
+  // takes the place of the block.
+  template <typename Ready>
+  std::unique_lock<std::mutex> WaitFor(Ready ready) {
+    std::unique_lock lock(mutex);
+    while (!ready()) {
+      std::function<void()> handler = starve;
+      if (handler) {
+        lock.unlock();
+        handler();
+        lock.lock();
+        if (ready()) break;
+      }
+      std::function<void()> waitOnce = wait;
+      if (waitOnce) {
+        lock.unlock();
+        waitOnce();
+        lock.lock();
+      } else {
+        arrived.wait(lock);
+      }
+    }
+    return lock;
   }
-  arrived_.notify_all();
+};
+
+KeyQueue::KeyQueue() : state_(std::make_unique<State>()) {}
+KeyQueue::~KeyQueue() = default;
+
+void KeyQueue::Push(const std::string& key) {
+  State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    // One slot always stays free, so that head == tail means empty.
+    if ((s.tail + 1) % kSlots == s.head) s.head = (s.head + 1) % kSlots;
+    s.slots[s.tail] = key;
+    s.tail = (s.tail + 1) % kSlots;
+    s.keyArrived = true;
+  }
+  s.arrived.notify_all();
 }
 
 std::string KeyQueue::ReadKey() {
-  std::lock_guard lock(mutex_);
-  keyArrived_ = false;
-  if (head_ == tail_) return {};
-  std::string key = std::move(slots_[head_]);
-  slots_[head_].clear();
-  head_ = (head_ + 1) % kSlots;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  s.keyArrived = false;
+  if (s.head == s.tail) return {};
+  std::string key = std::move(s.slots[s.head]);
+  s.slots[s.head].clear();
+  s.head = (s.head + 1) % kSlots;
   return key;
 }
 
-// Waits until `ready` holds (checked under the lock) and returns with the
-// lock held. Before each block the starve handler gets its chance to supply
-// a key, without the lock held; a wait function, when installed, takes the
-// place of the block.
-template <typename Ready>
-static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_variable& arrived,
-                                            const std::function<void()>& starve,
-                                            const std::function<void()>& wait, Ready ready) {
-  std::unique_lock lock(mutex);
-  while (!ready()) {
-    std::function<void()> handler = starve;
-    if (handler) {
-      lock.unlock();
-      handler();
-      lock.lock();
-      if (ready()) break;
-    }
-    std::function<void()> waitOnce = wait;
-    if (waitOnce) {
-      lock.unlock();
-      waitOnce();
-      lock.lock();
-    } else {
-      arrived.wait(lock);
-    }
-  }
-  return lock;
-}
-
 void KeyQueue::WaitKey() {
-  auto lock = WaitFor(mutex_, arrived_, starve_, wait_, [this] { return keyArrived_; });
-  keyArrived_ = false;
+  State& s = *state_;
+  auto lock = s.WaitFor([&s] { return s.keyArrived; });
+  s.keyArrived = false;
 }
 
 void KeyQueue::WaitUntilQueued() {
-  WaitFor(mutex_, arrived_, starve_, wait_, [this] { return head_ != tail_; });
+  State& s = *state_;
+  s.WaitFor([&s] { return s.head != s.tail; });
 }
 
 bool KeyQueue::Empty() const {
-  std::lock_guard lock(mutex_);
-  return head_ == tail_;
+  std::lock_guard lock(state_->mutex);
+  return state_->head == state_->tail;
 }
 
 int KeyQueue::Size() const {
-  std::lock_guard lock(mutex_);
-  return (tail_ - head_ + kSlots) % kSlots;
+  std::lock_guard lock(state_->mutex);
+  return (state_->tail - state_->head + kSlots) % kSlots;
 }
 
 void KeyQueue::Reset() {
-  std::lock_guard lock(mutex_);
-  for (std::string& slot : slots_) slot.clear();
-  head_ = tail_ = 0;
-  keyArrived_ = false;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  for (std::string& slot : s.slots) slot.clear();
+  s.head = s.tail = 0;
+  s.keyArrived = false;
 }
 
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {
-  std::lock_guard lock(mutex_);
-  starve_ = std::move(handler);
+  std::lock_guard lock(state_->mutex);
+  state_->starve = std::move(handler);
 }
 
 void KeyQueue::SetWaitFunction(std::function<void()> wait) {
-  std::lock_guard lock(mutex_);
-  wait_ = std::move(wait);
+  std::lock_guard lock(state_->mutex);
+  state_->wait = std::move(wait);
 }
 
 KeyQueue& Keyboard() {
-  // Never destroyed, so that a front-end's thread may still push while the
-  // process ends.
-  static KeyQueue* const keyboard = new KeyQueue;
-  return *keyboard;
+  // Released on purpose: never destroyed, so that a front-end's thread may
+  // still push while the process ends.
+  static KeyQueue& keyboard = *std::make_unique<KeyQueue>().release();
+  return keyboard;
 }
 
 // ---------------------------------------------------------------------------
