@@ -185,7 +185,8 @@ async function main() {
     await waitForScreen(page, 'Filename');
     await typeLine(page, 'BRAIN');
     const saved = await waitForScreen(page, backFrom('Filename'));
-    check(saved, '#SAVE BRAIN returns to the conversation');
+    check(saved && !(await screenText(page)).includes('error'), '#SAVE BRAIN returns to the conversation',
+          await screenText(page));
     // The save reports success only after the folder is in IndexedDB, so an
     // immediate reload finds the file.
     await page.reload();
