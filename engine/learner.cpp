@@ -62,8 +62,8 @@ void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
     occurrence.Start = first;
     occurrence.End = pos == end;
     occurrence.LastInSentence = false;
-    int row = FindWord(table, occurrence.Word);
-    if (row == 0) row = AddWord(table, occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
+    int row = table.Find(occurrence.Word);
+    if (row == 0) row = table.Add(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
     occurrence.Entry = row;
     lastOfSentence = list.Count++;
     first = false;
@@ -75,7 +75,7 @@ void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
 void MergeAllFlags(const WordList& list, VocabularyTable& table) {
   for (int r = 0; r < list.Count; ++r) {
     const Occurrence& occurrence = list.Rows[r];
-    MergeFlags(table, occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
+    table.MergeFlags(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
   }
 }
 
@@ -85,7 +85,7 @@ void LinkNeighbours(const WordList& list, VocabularyTable& table) {
   for (int r = 0; r + 1 < list.Count; ++r) {
     const Occurrence& from = list.Rows[r];
     const Occurrence& to = list.Rows[r + 1];
-    if (!from.LastInSentence && from.Entry != 0 && to.Entry != 0) AddLink(table, from.Entry, to.Entry);
+    if (!from.LastInSentence && from.Entry != 0 && to.Entry != 0) table.AddLink(from.Entry, to.Entry);
   }
 }
 

@@ -4,7 +4,6 @@
 // nowhere to go.
 #include "engine/reply.h"
 
-#include <algorithm>
 
 #include "console/random_clock.h"
 
@@ -21,24 +20,12 @@ namespace {
 // stops there half the time.
 constexpr int kMaxReplyWords = 200;
 
-// Rows 1..this are in use and exist.
-int RowsInUse(const VocabularyTable& table) {
-  int last = static_cast<int>(table.Rows.size()) - 1;
-  return std::clamp(table.Count, 0, std::max(last, 0));
-}
-
 // INT(R * n) for the next value R of the generator.
 int Draw(int n) { return static_cast<int>(Random(1) * n); }
 
-// Row 0: empty in every cell.
-const WordRow& EmptyRow() {
-  static const WordRow empty;
-  return empty;
-}
-
 bool AnyStartRow(const VocabularyTable& table, int rows) {
   for (int row = 1; row <= rows; ++row) {
-    if (table.Rows[row].Start == "1") return true;
+    if (table.Row(row).Start == "1") return true;
   }
   return false;
 }
@@ -52,11 +39,11 @@ bool AnyStartRow(const VocabularyTable& table, int rows) {
 // row among 1000, the longest search over the whole period is 20350 draws).
 int ChooseFirstRow(const VocabularyTable& table, int rows) {
   int firstProbe = Draw(rows) + 1;
-  if (table.Rows[firstProbe].Start == "1") return firstProbe;
+  if (table.Row(firstProbe).Start == "1") return firstProbe;
   if (!AnyStartRow(table, rows)) return firstProbe;
   for (;;) {
     int row = Draw(rows) + 1;
-    if (table.Rows[row].Start == "1") return row;
+    if (table.Row(row).Start == "1") return row;
   }
 }
 
@@ -75,24 +62,19 @@ int FollowLink(std::string_view link, int rows) {
   return row;
 }
 
-// Row 0 is read as empty cells whatever it holds.
-const WordRow& CellsOf(const VocabularyTable& table, int row) {
-  return row == 0 ? EmptyRow() : table.Rows[static_cast<std::size_t>(row)];
-}
-
 // Step 6: the walk from the first word. A list without any "|" (read from
 // a file) counts 0 links, so j is 0 and its whole text is the link.
 void Walk(const VocabularyTable& table, int rows, int row, bool question, std::string& reply) {
   for (int words = 1;; ++words) {
-    const WordRow& cells = CellsOf(table, row);
+    const WordRow& cells = table.Row(row);   // row 0 is empty
     reply += cells.Word;
     int toss = Draw(2);
     bool ends = (cells.End == "1" && toss == 1) || cells.Links.empty() ||
                 (question && cells.Links == "0");
     if (ends || words >= kMaxReplyWords) break;
-    int j = Draw(LinkCount(table, row));
+    int j = Draw(table.LinkCount(row));
     reply += ' ';
-    row = FollowLink(LinkAt(table, row, j), rows);
+    row = FollowLink(table.LinkAt(row, j), rows);
   }
   reply += question ? '?' : '.';
 }
@@ -100,8 +82,8 @@ void Walk(const VocabularyTable& table, int rows, int row, bool question, std::s
 }  // namespace
 
 std::string ComposeReply(const VocabularyTable& words, const VocabularyTable& questions) {
-  int wordCount = RowsInUse(words);
-  int questionCount = RowsInUse(questions);
+  int wordCount = words.Count();
+  int questionCount = questions.Count();
   if (wordCount == 0 && questionCount == 0) return kNoWordsReply;
 
   int choice = 2;

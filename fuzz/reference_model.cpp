@@ -189,10 +189,9 @@ long long IntegerOfItem(const ReferenceItem& item) {
 
 ReferenceTable::ReferenceTable(int capacity) : Capacity(capacity), Rows(1) {}
 
-ReferenceTable::ReferenceTable(const VocabularyTable& table) : Capacity(table.Capacity), Rows(1) {
-  const int count = std::clamp(table.Count, 0, static_cast<int>(table.Rows.size()) - 1);
-  for (int row = 1; row <= count; ++row) {
-    Rows.push_back(table.Rows[static_cast<std::size_t>(row)]);
+ReferenceTable::ReferenceTable(const VocabularyTable& table) : Capacity(table.Capacity()), Rows(1) {
+  for (int row = 1; row <= table.Count(); ++row) {
+    Rows.push_back(table.Row(row));
     RowsOfWord[Rows.back().Word].push_back(row);
   }
 }
@@ -366,17 +365,13 @@ std::string_view LinkNumber(std::string_view links, int j) {
   return links.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
 }
 
-int InUse(const VocabularyTable& table) {
-  return std::clamp(table.Count, 0, static_cast<int>(table.Rows.size()) - 1);
-}
-
 }  // namespace
 
 ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const VocabularyTable& questions,
                                      std::uint32_t state, int walkBound) {
   Generator generator{state};
-  const int wordCount = InUse(words);
-  const int questionCount = InUse(questions);
+  const int wordCount = words.Count();
+  const int questionCount = questions.Count();
   if (wordCount == 0 && questionCount == 0) return {"I have no words in my vocabulary yet!", state, 0};
 
   int choice = 2;
@@ -389,7 +384,7 @@ ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const Vocabul
 
   // The first word: drawn until it has begun a sentence, unless no row has.
   int row = generator.Draw(rows) + 1;
-  auto started = [&](int r) { return table.Rows[static_cast<std::size_t>(r)].Start == "1"; };
+  auto started = [&](int r) { return table.Row(r).Start == "1"; };
   if (!started(row)) {
     bool any = false;
     for (int r = 1; r <= rows && !any; ++r) any = started(r);
@@ -399,7 +394,7 @@ ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const Vocabul
   static const WordRow kEmptyRow;
   ReferenceReply reply;
   for (;;) {
-    const WordRow& cells = row == 0 ? kEmptyRow : table.Rows[static_cast<std::size_t>(row)];
+    const WordRow& cells = row == 0 ? kEmptyRow : table.Row(row);
     reply.text += cells.Word;
     ++reply.words;
     const int toss = generator.Draw(2);
