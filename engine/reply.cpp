@@ -20,7 +20,7 @@ namespace {
 // stops there half the time.
 constexpr int kMaxReplyWords = 200;
 
-// INT(R * n) for the next value R of the generator.
+// The next value of the generator, scaled to 0..n-1 and rounded down.
 int Draw(int n) { return static_cast<int>(Random(1) * n); }
 
 bool AnyStartRow(const VocabularyTable& table, int rows) {
@@ -62,8 +62,10 @@ int FollowLink(std::string_view link, int rows) {
   return row;
 }
 
-// Step 6: the walk from the first word. A list without any "|" (read from
-// a file) counts 0 links, so j is 0 and its whole text is the link.
+// The walk from the first word: each word is appended, a coin is tossed,
+// and unless the walk ends here a random link leads to the next word. A
+// list without any "|" (read from a file) counts 0 links, so the draw gives
+// 0 and its whole text is the link.
 void Walk(const VocabularyTable& table, int rows, int row, bool question, std::string& reply) {
   for (int words = 1;; ++words) {
     const WordRow& cells = table.Row(row);   // row 0 is empty
@@ -72,9 +74,9 @@ void Walk(const VocabularyTable& table, int rows, int row, bool question, std::s
     bool ends = (cells.End == "1" && toss == 1) || cells.Links.empty() ||
                 (question && cells.Links == "0");
     if (ends || words >= kMaxReplyWords) break;
-    int j = Draw(table.LinkCount(row));
+    int link = Draw(table.LinkCount(row));
     reply += ' ';
-    row = FollowLink(table.LinkAt(row, j), rows);
+    row = FollowLink(table.LinkAt(row, link), rows);
   }
   reply += question ? '?' : '.';
 }
@@ -86,11 +88,13 @@ std::string ComposeReply(const VocabularyTable& words, const VocabularyTable& qu
   int questionCount = questions.Count();
   if (wordCount == 0 && questionCount == 0) return kNoWordsReply;
 
-  int choice = 2;
-  if (wordCount > 0 && questionCount > 0) choice = Draw(3) + 1;
-  if (wordCount <= 1) choice = 1;
-  if (questionCount == 0) choice = 2;
-  bool question = choice == 1;
+  // With both tables in use, one reply in three is a question; the draw is
+  // made even when the rules below then decide. A single statement word
+  // gives a question, and no question words give a statement.
+  bool question = false;
+  if (wordCount > 0 && questionCount > 0) question = Draw(3) == 0;
+  if (wordCount <= 1) question = true;
+  if (questionCount == 0) question = false;
 
   const VocabularyTable& table = question ? questions : words;
   int rows = question ? questionCount : wordCount;

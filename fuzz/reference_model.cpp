@@ -295,7 +295,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
   std::string line(original);
   const std::size_t length = line.size();
   if (length == 0) return;
-  // Step 1: marks and commas become blanks; at most ten marks are taken.
+  // Marks and commas become blanks; at most ten marks are taken.
   std::vector<std::size_t> ends{0};
   std::vector<bool> asks{false};
   for (std::size_t p = 1; p <= length && ends.size() <= kSentenceLimit; ++p) {
@@ -312,7 +312,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
     ends.push_back(length);
     asks.push_back(false);
   }
-  // Step 2: the words of each sentence, into the list of its kind.
+  // The words of each sentence, into the list of its kind.
   std::vector<Occurrence> statements, asked;
   for (std::size_t n = 1; n < ends.size(); ++n) {
     const std::size_t first = n == 1 ? 1 : ends[n - 1];
@@ -322,7 +322,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
       CollectSentence(line, first, ends[n], statements, words);
     }
   }
-  // Steps 3 and 4.
+  // Flags first, for every occurrence, then the links.
   MergeFlags(statements, words);
   MergeFlags(asked, questions);
   Link(statements, words);
@@ -336,7 +336,7 @@ namespace {
 
 struct Generator {
   std::uint32_t state;
-  // INT(R * n) for the next value R.
+  // The next value R of the generator, scaled to 0..n-1 and rounded down.
   int Draw(int n) {
     state = state * 214013u + 2531011u;
     const long long value = static_cast<long long>((state >> 16) & 0x7FFFu);

@@ -1,5 +1,6 @@
 // Composing replies: forced replies, the exact order of the random draws,
-// and the three ways a vocabulary from a file could trap the walk.
+// and the ways a vocabulary from a file could trap the walk: no starting
+// word, a cycle that never stops, links that lead nowhere.
 #include "engine/reply.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST_F(Reply, RepliesWalkLearnedLinksAndEndWithTheirMark) {
   EXPECT_LT(questions, 160);
 }
 
-// Hazard 1: no row has begun a sentence (a vocabulary file can say so).
+// No row has begun a sentence (a vocabulary file can say so).
 // The search ends: the first probed row starts the reply, and the draws are
 // one probe and then the walk's.
 TEST_F(Reply, NoStartingWordStillEndsWithTheFirstProbedRow) {
@@ -159,7 +160,7 @@ TEST_F(Reply, ASingleStartingWordAmongAThousandIsFound) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(vocabulary.Reply(), "LAST.");
 }
 
-// Hazard 2: a cycle of words that never ended a sentence. The walk stops at
+// A cycle of words that never ended a sentence. The walk stops at
 // its bound, with the mark straight after the last word.
 TEST_F(Reply, ACycleWithoutStoppingWordsIsCutAtTheBound) {
   vocabulary.Learn("a b a b .");
@@ -185,7 +186,7 @@ TEST_F(Reply, RepliesThatCanEndAreNeverCut) {
   }
 }
 
-// Hazard 3: a link that names no row in use, or is no plain number, is read
+// A link that names no row in use, or is no plain number, is read
 // as row 0: an empty word is appended and the walk ends there.
 TEST_F(Reply, LinksOutsideTheTableLeadToTheEmptyRow) {
   for (std::string links : {"0|", "3|", "1001|", "99999999999999999999|", "|", "-3|", "abc|", "1x|", "+2|", " 2|",
