@@ -52,7 +52,7 @@ TEST(VocabularyTable, StartsEmptyWithRowZeroUnused) {
   EXPECT_EQ(table.Find("HELL"), 0);
 }
 
-TEST(VocabularyTable, AddWordOverwritesAllFourCellsOfARowAboveTheCount) {
+TEST(VocabularyTable, AddOverwritesAllFourCellsOfARowAboveTheCount) {
   VocabularyTable table(5);
   Load(table, {{"OLD", "1", "4|", "1"}});
   Load(table, {});   // a smaller file: row 1 is left over above the count
@@ -219,7 +219,7 @@ TEST(VocabularyTable, LoadedRowsAreFoundAsAScanWouldFindThem) {
 }
 
 // Words, renames, clears and loads at random, with a small
-// alphabet so that duplicates are common; after every step FindWord must
+// alphabet so that duplicates are common; after every step Find must
 // agree with a scan for every word, and MergeFlags must reach every row that
 // a scan reaches.
 TEST(VocabularyTable, IndexAgreesWithAPlainScanUnderRandomChanges) {
