@@ -37,18 +37,21 @@ std::string KeyQueue::ReadKey() {
 
 // Waits until `ready` holds (checked under the lock) and returns with the
 // lock held. Before each block the starve handler gets its chance to supply
-// a key, without the lock held.
+// a key, without the lock held. An interruption ends the wait by throwing.
 template <typename Ready>
 static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_variable& arrived,
-                                            const std::function<void()>& starve, Ready ready) {
+                                            const std::function<void()>& starve, const bool& interrupted,
+                                            Ready ready) {
   std::unique_lock lock(mutex);
   while (!ready()) {
+    if (interrupted) throw KeyboardInterrupt{};
     std::function<void()> handler = starve;
     if (handler) {
       lock.unlock();
       handler();
       lock.lock();
       if (ready()) break;
+      if (interrupted) throw KeyboardInterrupt{};
     }
     arrived.wait(lock);
   }
@@ -56,12 +59,29 @@ static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_va
 }
 
 void KeyQueue::WaitKey() {
-  auto lock = WaitFor(mutex_, arrived_, starve_, [this] { return keyArrived_; });
+  auto lock = WaitFor(mutex_, arrived_, starve_, interrupted_, [this] { return keyArrived_; });
   keyArrived_ = false;
 }
 
 void KeyQueue::WaitUntilQueued() {
-  WaitFor(mutex_, arrived_, starve_, [this] { return head_ != tail_; });
+  WaitFor(mutex_, arrived_, starve_, interrupted_, [this] { return head_ != tail_; });
+}
+
+void KeyQueue::Interrupt() {
+  {
+    std::lock_guard lock(mutex_);
+    interrupted_ = true;
+  }
+  arrived_.notify_all();
+}
+
+bool KeyQueue::Interrupted() const {
+  std::lock_guard lock(mutex_);
+  return interrupted_;
+}
+
+void KeyQueue::ThrowIfInterrupted() const {
+  if (Interrupted()) throw KeyboardInterrupt{};
 }
 
 bool KeyQueue::Empty() const {
@@ -79,6 +99,7 @@ void KeyQueue::Reset() {
   for (std::string& slot : slots_) slot.clear();
   head_ = tail_ = 0;
   keyArrived_ = false;
+  interrupted_ = false;
 }
 
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {

@@ -10,6 +10,7 @@
 #include "engine/startup.h"
 #include "shell/error_table.h"
 #include "shell/screens.h"
+#include "storage/recovery_file.h"
 #include "storage/vocabulary_file.h"
 
 namespace kivo {
@@ -30,11 +31,14 @@ std::string UpperCaseLetters(std::string text) {
 
 void UseUserColours(const ConversationState& state) { Screen().SetColour(state.UserColour, state.BackColour); }
 
-// What every load and save row is followed by: one spinner step, then the pacing.
+// What every load and save row is followed by: one spinner step, then the
+// pacing. A paced load or save of a full vocabulary takes most of a minute,
+// so a program asked to end stops here rather than at the next key wait.
 RowProgress SpinAndPace(ConversationState& state) {
   return [&state] {
     ProgressSpinner(state);
     PacingPause(state);
+    Keyboard().ThrowIfInterrupted();
   };
 }
 
@@ -126,11 +130,15 @@ void LoadVocabulary(ConversationState& state) {
   }
   NameTheFile(state);
   state.OpenFile.Open(state.FileName, FileMode::Input);
+  // The load replaces the tables in place: words not saved yet go to a
+  // recovery file first, without a word on the screen.
+  KeepUnsavedWords(state);
 
   ShowNoticeMessage(state, "Loading...", kStatusColour);
   UseUserColours(state);
   ReadVocabulary(state.OpenFile, state.WordTable, state.QuestionWordTable, SpinAndPace(state));
   state.OpenFile.Close();
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);
   EndFileCommand(state);
@@ -161,6 +169,7 @@ void SaveVocabulary(ConversationState& state) {
       state.OpenFile, state.WordTable, state.QuestionWordTable,
       [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
   state.OpenFile.Close();
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);
   EndFileCommand(state);
