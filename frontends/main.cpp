@@ -1,5 +1,7 @@
 // Kivotalk: the program's entry point. Reads the command line, chooses a
 // front-end and runs the program in it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,37 +10,40 @@
 #include "engine/conversation.h"
 #include "engine/program.h"
 #include "frontends/command_line.h"
-#include "frontends/frontend.h"
+#include "frontends/frontend_modules.h"
 
 namespace {
 
-std::unique_ptr<kivo::Frontend> ChooseFrontend(kivo::FrontendChoice choice) {
+// Without a display there is no window to try, and without a terminal on
+// both ends no terminal: the automatic choice then does not even load their
+// modules (and with them SDL2 or ncursesw). The modules check the same again.
+bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+// The front-end to run in: the one asked for, or the window, else the
+// terminal, else headless. Null (with the reason when there is one beyond
+// the front-end's own) when the one asked for cannot be used here.
+kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   switch (choice) {
     case kivo::FrontendChoice::Window:
-      return kivo::MakeWindowFrontend();
+      if (!DisplayNamed()) return {nullptr, "no display (DISPLAY and WAYLAND_DISPLAY are not set)"};
+      return kivo::LoadFrontendModule(kivo::FrontendModule::Window);
     case kivo::FrontendChoice::Terminal:
-      return kivo::MakeTerminalFrontend();
+      return kivo::LoadFrontendModule(kivo::FrontendModule::Terminal);
     case kivo::FrontendChoice::Headless:
-      return kivo::MakeHeadlessFrontend();
+      return {kivo::MakeHeadlessFrontend(), {}};
     case kivo::FrontendChoice::Automatic:
       break;
   }
-  if (auto window = kivo::MakeWindowFrontend()) return window;
-  if (auto terminal = kivo::MakeTerminalFrontend()) return terminal;
-  return kivo::MakeHeadlessFrontend();
-}
-
-// Why a front-end that was asked for is missing, where it has not said so
-// itself (the window reports SDL's own reason once it tried).
-void ReportMissingFrontend(kivo::FrontendChoice choice) {
-  if (choice == kivo::FrontendChoice::Window) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-      std::fputs("kivo: no window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
-    }
-    std::fputs("kivo: the window cannot be used here\n", stderr);
-  } else {
-    std::fputs("kivo: the terminal cannot be used here (standard input and output must be a terminal)\n", stderr);
+  if (DisplayNamed()) {
+    if (auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window); window.frontend) return window;
   }
+  if (OnTerminal()) {
+    if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.frontend) return terminal;
+  }
+  return {kivo::MakeHeadlessFrontend(), {}};
 }
 
 }  // namespace
@@ -66,9 +71,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::unique_ptr<kivo::Frontend> frontend = ChooseFrontend(line.frontend);
+  auto [frontend, whyNot] = ChooseFrontend(line.frontend);
   if (!frontend) {
-    ReportMissingFrontend(line.frontend);
+    std::fprintf(stderr, "kivo: the %s cannot be used here%s%s\n",
+                 line.frontend == kivo::FrontendChoice::Window ? "window" : "terminal", whyNot.empty() ? "" : ": ",
+                 whyNot.c_str());
     return 1;
   }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/random_clock.h"
 #include "console/text_screen.h"
@@ -137,16 +139,16 @@ class InputFile {
 };
 
 const std::string& HoldAsFile(std::string_view bytes) {
-  static InputFile* file = new InputFile;
-  return file->Hold(bytes);
+  static InputFile file;
+  return file.Hold(bytes);
 }
 
 // The checks run many thousand times a second: the files and tables they
 // use are made once and put back to a known state for every input, instead
 // of allocating a megabyte of read buffer and the tables' indexes each time.
 RecordFile& SharedFile() {
-  static RecordFile* file = new RecordFile;
-  return *file;
+  static RecordFile file;
+  return file;
 }
 
 struct Tables {
@@ -217,8 +219,8 @@ void RestoreModel(ReferenceTable& model, const ReferenceTable& pristine) {
 }
 
 const Tables& EmptyTables() {
-  static const Tables* empty = new Tables;
-  return *empty;
+  static const Tables empty;
+  return empty;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -331,9 +333,9 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
   for (const auto& entry : fs::directory_iterator(Scratch().Path())) names.push_back(entry.path().filename().string());
   Expect(names == std::vector<std::string>{"ROUND.KV"}, [&] { return "the save left " + std::to_string(names.size()) + " files"; });
 
-  static Tables* loadedTables = new Tables;
-  VocabularyTable& loadedWords = TablesLike(*loadedTables, EmptyTables()).words;
-  VocabularyTable& loadedQuestions = loadedTables->questions;
+  static Tables loadedTables;
+  VocabularyTable& loadedWords = TablesLike(loadedTables, EmptyTables()).words;
+  VocabularyTable& loadedQuestions = loadedTables.questions;
   RecordFile& in = SharedFile();
   in.Open(path, FileMode::Input);
   ReadVocabulary(in, loadedWords, loadedQuestions, nullptr);
@@ -371,14 +373,7 @@ std::string LineFromRows(const VocabularyTable& table, int rows, char mark) {
 }
 
 // Upper-cases a to z and appends the blank, as the conversation loop does.
-std::string AsTypedLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  line += ' ';
-  return line;
-}
+std::string AsTypedLine(std::string_view text) { return AsciiUpperCase(std::string(text)) + ' '; }
 
 // ---------------------------------------------------------------------------
 // The line editor
@@ -616,17 +611,17 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   const std::string_view file = AsText(data, size);
   // A small vocabulary is there before the load: rows above the new counts
   // must keep it, and a refused file must leave it alone.
-  static const Tables* earlier = [] {
-    auto* tables = new Tables;
-    LearnLine("EARLIER WORDS STAY HERE. DO THEY STAY? ", tables->words, tables->questions);
-    return tables;
+  static const Tables earlier = [] {
+    Tables learned;
+    LearnLine("EARLIER WORDS STAY HERE. DO THEY STAY? ", learned.words, learned.questions);
+    return learned;
   }();
-  static Tables* tables = new Tables;
-  VocabularyTable& words = TablesLike(*tables, *earlier).words;
-  VocabularyTable& questions = tables->questions;
-  const std::vector<WordRow>& wordsBefore = earlier->words.Rows;
-  const std::vector<WordRow>& questionsBefore = earlier->questions.Rows;
-  const int wordCountBefore = earlier->words.Count, questionCountBefore = earlier->questions.Count;
+  static Tables tables;
+  VocabularyTable& words = TablesLike(tables, earlier).words;
+  VocabularyTable& questions = tables.questions;
+  const std::vector<WordRow>& wordsBefore = earlier.words.Rows;
+  const std::vector<WordRow>& questionsBefore = earlier.questions.Rows;
+  const int wordCountBefore = earlier.words.Count, questionCountBefore = earlier.questions.Count;
 
   ReferenceStream model(file);
   const long long wordCount = ReadReferenceInteger(model);
@@ -702,8 +697,8 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
   const bool fullSize = (control & 8u) == 0;
   // The eight starting points, made once, and a working copy of each that
   // every input puts back to its start.
-  static const Tables* const starts = [] {
-    auto* made = new Tables[8];
+  static const std::array<Tables, 8> starts = [] {
+    std::array<Tables, 8> made;
     for (unsigned start = 0; start < 8; ++start) {
       Tables& tables = made[start];
       if ((start & 4u) == 0) tables = Tables(48, 24);
@@ -720,20 +715,20 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
     ReferenceTable words, questions;
   };
   // The models of the same starting points, kept the same way.
-  static const std::vector<Models>* const modelStarts = [] {
-    auto* made = new std::vector<Models>;
-    for (unsigned start = 0; start < 8; ++start) made->push_back({ReferenceTable(starts[start].words), ReferenceTable(starts[start].questions)});
+  static const std::vector<Models> modelStarts = [] {
+    std::vector<Models> made;
+    for (unsigned start = 0; start < 8; ++start) made.push_back({ReferenceTable(starts[start].words), ReferenceTable(starts[start].questions)});
     return made;
   }();
-  static Tables* const working = new Tables[8];
-  static std::vector<Models>* const workingModels = new std::vector<Models>(*modelStarts);
+  static std::array<Tables, 8> working;
+  static std::vector<Models> workingModels = modelStarts;
   const unsigned start = fill | (fullSize ? 4u : 0u);
   VocabularyTable& words = TablesLike(working[start], starts[start]).words;
   VocabularyTable& questions = working[start].questions;
-  ReferenceTable& modelWords = (*workingModels)[start].words;
-  ReferenceTable& modelQuestions = (*workingModels)[start].questions;
-  RestoreModel(modelWords, (*modelStarts)[start].words);
-  RestoreModel(modelQuestions, (*modelStarts)[start].questions);
+  ReferenceTable& modelWords = workingModels[start].words;
+  ReferenceTable& modelQuestions = workingModels[start].questions;
+  RestoreModel(modelWords, modelStarts[start].words);
+  RestoreModel(modelQuestions, modelStarts[start].questions);
 
   std::size_t begin = 0;
   while (begin <= text.size()) {

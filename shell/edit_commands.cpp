@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "shell/error_table.h"
@@ -11,13 +12,6 @@
 namespace kivo {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 void PrintColourLine(const char* label, int colour) {
   Screen().PrintText(label);
@@ -33,7 +27,7 @@ void CorrectWord(ConversationState& state) {
   screen.PrintEnding(Ending::NewLine);
 
   // Blanks typed around the word stay part of it.
-  std::string wrong = UpperCase(ReadLine("Enter Incorrect word : "));
+  std::string wrong = AsciiUpperCase(ReadLine("Enter Incorrect word : "));
   VocabularyTable* table = &state.WordTable;
   int row = FindWord(*table, wrong);
   if (row == 0) {
@@ -48,7 +42,7 @@ void CorrectWord(ConversationState& state) {
     throw BackToLoopHead{};
   }
 
-  std::string right = UpperCase(ReadLine("Enter Correct  Word  : "));
+  std::string right = AsciiUpperCase(ReadLine("Enter Correct  Word  : "));
   // Only the text changes: flags and links keep the word's place in every
   // learned sentence pattern.
   SetWordText(*table, row, right);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/random_clock.h"
 #include "console/text_screen.h"
@@ -21,13 +22,6 @@ constexpr int kSpinnerRow = 24;
 constexpr int kSpinnerColumn = 45;
 constexpr int kErrorColour = 12;
 constexpr int kStatusColour = 15;
-
-std::string UpperCaseLetters(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 void UseUserColours(const ConversationState& state) { Screen().SetColour(state.UserColour, state.BackColour); }
 
@@ -61,7 +55,7 @@ bool AskToOverwrite(ConversationState& state) {
   screen.PrintText("File Already Exists!", Ending::NewLine);
   screen.PrintText("Overwrite? (Y/N) ");
   Keyboard().WaitKey();
-  std::string key = UpperCaseLetters(Keyboard().ReadKey());
+  std::string key = AsciiUpperCase(Keyboard().ReadKey());
   bool yes = key == "Y";
   screen.PrintText(yes ? "Y" : "N", Ending::NewLine);
   return yes;
@@ -94,7 +88,7 @@ void NameTheFile(ConversationState& state) {
 }  // namespace
 
 std::string ApplyDefaultExtension(const std::string& name) {
-  std::string upper = UpperCaseLetters(name);
+  std::string upper = AsciiUpperCase(name);
   std::size_t tail = upper.size() < 4 ? upper.size() : 4;
   if (upper.find('.', upper.size() - tail) == std::string::npos) upper += ".KV";
   return upper;

@@ -10,11 +10,10 @@
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/numbers.h"
 #include "shell/error_table.h"
 
 namespace kivo {
@@ -88,74 +87,6 @@ void SyncFolder(const std::string& path) {
   if (folder < 0) return;
   fsync(folder);
   close(folder);
-}
-
-long long Saturate(unsigned long long magnitude, bool negative) {
-  if (negative) return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(magnitude);
-  return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(magnitude);
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return 99;
-}
-
-// Digits of `base` from `from`, up to the first byte that is not one;
-// ULLONG_MAX once the number no longer fits (Saturate then holds it).
-unsigned long long ReadDigits(std::string_view text, std::size_t from, int base) {
-  unsigned long long value = 0;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    int digit = DigitValue(text[i]);
-    if (digit >= base) break;
-    if (value > (ULLONG_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) return ULLONG_MAX;
-    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-  }
-  return value;
-}
-
-std::size_t CountDigits(std::string_view text, std::size_t from) {
-  std::size_t end = from;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return end - from;
-}
-
-// A fraction item: the longest prefix that reads as a decimal number
-// (sign, digits, fraction, exponent after E), rounded half to even.
-long long RoundedDecimal(std::string_view text, std::size_t i) {
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::size_t start = i;
-  std::size_t whole = CountDigits(text, i);
-  i += whole;
-  std::size_t fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    fraction = CountDigits(text, i + 1);
-    i += 1 + fraction;
-  }
-  if (whole + fraction == 0) return 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    std::size_t exponent = CountDigits(text, j);
-    if (exponent > 0) i = j + exponent;
-  }
-  // from_chars reads no leading "+" and wants a digit before ".".
-  std::string number = "0" + std::string(text.substr(start, i - start));
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double: an exponent sign tells which.
-    bool tiny = number.find("e-") != std::string::npos || number.find("E-") != std::string::npos;
-    value = tiny ? 0.0 : HUGE_VAL;
-  }
-  (void)end;
-  if (negative) value = -value;
-  value = std::nearbyint(value);   // the default rounding mode: halves to even
-  if (value >= 9.2233720368547758e18) return LLONG_MAX;
-  if (value <= -9.2233720368547758e18) return LLONG_MIN;
-  return static_cast<long long>(value);
 }
 
 }  // namespace
@@ -410,21 +341,7 @@ std::string RecordFile::ReadTextItem() {
 long long RecordFile::ReadIntegerItem() {
   if (fd_ < 0 || mode_ != FileMode::Input) return 0;
   ItemMarks marks = ReadItem(kIntegerItemLength, false);
-  std::string_view text = item_;
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (marks.fraction) return RoundedDecimal(text, i);
-  if (text.size() - i >= 2 && text[i] == '&') {
-    switch (text[i + 1]) {
-      case 'H': case 'h': return Saturate(ReadDigits(text, i + 2, 16), false);
-      case 'O': case 'o': return Saturate(ReadDigits(text, i + 2, 8), false);
-      case 'B': case 'b': return Saturate(ReadDigits(text, i + 2, 2), false);
-      default: return Saturate(ReadDigits(text, i + 1, 8), false);
-    }
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  return Saturate(ReadDigits(text, i, 10), negative);
+  return RecordItemNumber(item_, marks.fraction);
 }
 
 // ---- Output ----

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii.h"
+
 namespace kivo {
 namespace {
 
@@ -16,12 +18,7 @@ struct Row {
 };
 
 // The loop hands the learner upper-cased lines with one blank appended.
-std::string Typed(std::string line) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return line + " ";
-}
+std::string Typed(std::string line) { return AsciiUpperCase(std::move(line)) + " "; }
 
 std::vector<Row> RowsOf(const VocabularyTable& table) {
   std::vector<Row> rows;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii.h"
 #include "console/random_clock.h"
 #include "engine/learner.h"
 
@@ -21,12 +22,7 @@ struct Vocabulary {
   VocabularyTable Words{kWordCapacity};
   VocabularyTable Questions{kQuestionWordCapacity};
 
-  void Learn(std::string line) {
-    for (char& c : line) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    LearnLine(line + " ", Words, Questions);
-  }
+  void Learn(std::string line) { LearnLine(AsciiUpperCase(std::move(line)) + " ", Words, Questions); }
   std::string Reply() const { return ComposeReply(Words, Questions); }
 };
 
