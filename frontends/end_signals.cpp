@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 
 #include "console/keyboard.h"
 
@@ -93,8 +93,8 @@ void EndSignals::Watch() {
   // time, or a second signal insists, the process ends here.
   int next = NextByte(kEndGraceSeconds * 1000);
   if (next == kStopWatching) return;
-  std::fflush(nullptr);
-  _exit(128 + signal);
+  // exit(), not _exit(): the exit handlers still remove a save's temporary.
+  std::exit(128 + signal);
 }
 
 }  // namespace kivo

@@ -8,7 +8,8 @@
 // keeps unsaved words in a recovery file. The front-end's `wake` is called
 // too, for a loop that must notice. Should the program not have ended
 // kEndGraceSeconds later, or a second signal come, the process ends at once
-// with status 128 + the signal. A signal ignored when the program started
+// by exit() with status 128 + the signal, so that the exit handlers still run
+// (the temporary of a save in progress is removed). A signal ignored when the program started
 // (nohup, a background job) stays ignored.
 #pragma once
 

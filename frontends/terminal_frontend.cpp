@@ -201,9 +201,9 @@ class TerminalFrontend final : public Frontend {
     RestoreTerminal();
     if (!programEnded_) {
       // The program did not end in time: end the process here rather than
-      // tear down what its thread still uses.
-      std::fflush(nullptr);
-      _exit(128 + gEndSignal);
+      // tear down what its thread still uses; exit() still runs the exit
+      // handlers (the temporary of a save in progress is removed).
+      std::exit(128 + gEndSignal);
     }
     worker.join();
     Screen().SetChangeListener(nullptr);

@@ -11,6 +11,7 @@
 #include "engine/startup.h"
 #include "shell/error_table.h"
 #include "shell/screens.h"
+#include "storage/path_resolution.h"
 #include "storage/recovery_file.h"
 #include "storage/vocabulary_file.h"
 
@@ -80,9 +81,36 @@ void PrintHeading(const ConversationState& state, const char* heading) {
   Screen().PrintText(CentreText(heading), Ending::NewLine);
 }
 
-void NameTheFile(ConversationState& state) {
-  state.FileName = ApplyDefaultExtension(state.FileName);
+// Applies the naming rule to FileName, the name that messages show, and
+// returns the path to open for it.
+std::string NameTheFile(ConversationState& state) {
+  const std::string typed = state.FileName;
+  state.FileName = ApplyDefaultExtension(typed);
   state.ErrorFileName = state.FileName;
+  return ResolvePath(typed, state.FileName);
+}
+
+// The overwrite question when `path` is there: Replacing::Allowed after a
+// Y, Replacing::Never when nobody was asked; N ends the command.
+Replacing AskBeforeReplacing(ConversationState& state, const std::string& path) {
+  if (!FileExists(path)) return Replacing::Never;
+  if (!AskToOverwrite(state)) LeaveAfterNo(state);
+  return Replacing::Allowed;
+}
+
+// Writes the file; false when a file of its name appeared while it was
+// written and nobody had been asked about replacing it.
+bool WriteVocabularyFile(ConversationState& state, const std::string& path, Replacing replacing) {
+  TextScreen& screen = Screen();
+  state.OpenFile.Open(path, FileMode::Output, replacing);
+  SetNoticeWindow();
+  screen.SetColour(kStatusColour, state.BackColour);
+  DrawFramedLine("Saving...");
+  UseUserColours(state);
+  WriteVocabulary(
+      state.OpenFile, state.WordTable, state.QuestionWordTable,
+      [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
+  return state.OpenFile.Close();
 }
 
 }  // namespace
@@ -122,8 +150,8 @@ void LoadVocabulary(ConversationState& state) {
   } else {
     state.FileName = ReadLine("Filename : ");
   }
-  NameTheFile(state);
-  state.OpenFile.Open(state.FileName, FileMode::Input);
+  const std::string path = NameTheFile(state);
+  state.OpenFile.Open(path, FileMode::Input);
   // The load replaces the tables in place: words not saved yet go to a
   // recovery file first, without a word on the screen.
   KeepUnsavedWords(state);
@@ -141,28 +169,20 @@ void LoadVocabulary(ConversationState& state) {
 }
 
 void SaveVocabulary(ConversationState& state) {
-  TextScreen& screen = Screen();
   BeginVocabularyCommand(state);
   state.FileName.clear();
   PrintHeading(state, "Save File");
   state.FileName = ReadLine("Filename : ");
-  NameTheFile(state);
+  const std::string path = NameTheFile(state);
 
   ShowNoticeMessage(state, "Saveing...", kStatusColour);
   UseUserColours(state);
   // An existing file is replaced only by the finished new one (Close
-  // renames it over the old), so the answer Y deletes nothing.
-  if (FileExists(state.FileName) && !AskToOverwrite(state)) LeaveAfterNo(state);
-  state.OpenFile.Open(state.FileName, FileMode::Output);
-
-  SetNoticeWindow();
-  screen.SetColour(kStatusColour, state.BackColour);
-  DrawFramedLine("Saving...");
-  UseUserColours(state);
-  WriteVocabulary(
-      state.OpenFile, state.WordTable, state.QuestionWordTable,
-      [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
-  state.OpenFile.Close();
+  // renames it over the old), so the answer Y deletes nothing. A file that
+  // another program puts there while this one is written is asked about as
+  // if it had been there from the start.
+  bool saved = false;
+  while (!saved) saved = WriteVocabularyFile(state, path, AskBeforeReplacing(state, path));
   state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);

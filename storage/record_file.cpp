@@ -12,9 +12,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/numbers.h"
 #include "shell/error_table.h"
+#include "storage/atomic_save.h"
 
 namespace kivo {
 
@@ -52,29 +54,28 @@ mode_t PermissionsFor(const std::string& target) {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A symbolic link is followed, so that a save replaces the file it points
-// at instead of the link itself.
-std::string ResolveTarget(const std::string& name) {
-  struct stat info {};
-  if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* real = realpath(name.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
+// Opens without waiting: a FIFO would otherwise block the open until a
+// writer or reader came. Anything but a regular file is refused (-1); the
+// file then reads and writes as usual, with blocking back on.
+int OpenRegularFile(const std::string& name, int flags, struct stat& info) {
+  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
   }
-  return name;
+  return fd;
 }
 
-// Creates the temporary beside the target; "" when that fails.
-std::string CreateTemporary(const std::string& target, int& fd) {
-  std::string pattern = target + ".tmpXXXXXX";
-  fd = mkstemp(pattern.data());
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    pattern = FolderOf(target) + "/.kvtmpXXXXXX";
-    fd = mkstemp(pattern.data());
-  }
-  return fd < 0 ? std::string{} : pattern;
+// Whether a save may write `target`: a missing file in a folder that can be
+// reached, or a regular file that may be written (as opening it for
+// writing would demand). A name the file system refuses (too long, a
+// component that is a file) is refused here too.
+bool MayWrite(const std::string& target) {
+  struct stat info {};
+  if (stat(target.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && access(target.c_str(), W_OK) == 0;
 }
 
 // A write beyond the process's file-size limit (ulimit -f) would otherwise
@@ -95,47 +96,41 @@ RecordFile::~RecordFile() { Discard(); }
 
 bool RecordFile::IsOpen() const { return fd_ >= 0; }
 
-void RecordFile::Open(const std::string& name, FileMode mode) {
+void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacing) {
   Discard();   // one file at a time
   mode_ = mode;
   int fd = -1;
   switch (mode) {
     case FileMode::Input: {
-      fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
       struct stat info {};
-      if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        close(fd);
-        fd = -1;
-      }
+      fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       if (!in_) in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
       inPos_ = inLength_ = 0;
-      unreadSize_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
+      unreadSize_ = static_cast<long long>(info.st_size);
       dataEnded_ = false;
       putBack_ = kEndOfData;
       break;
     }
-    case FileMode::Append:
+    case FileMode::Append: {
       FailWritesBeyondTheSizeLimit();
-      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      struct stat info {};
+      fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       break;
+    }
     case FileMode::Output: {
       FailWritesBeyondTheSizeLimit();
-      std::string target = ResolveTarget(name);
-      struct stat info {};
-      // Only a regular file that may be written is replaced, as opening it
-      // for writing would demand.
-      bool exists = stat(target.c_str(), &info) == 0;
-      if (name.empty() || (exists && (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0))) {
-        RaiseError(kErrorFileNotFound);
-      }
-      mode_t permissions = PermissionsFor(target);
-      std::string temporary = CreateTemporary(target, fd);
+      std::optional<std::string> target = SaveTargetOf(name);
+      if (name.empty() || !target || !MayWrite(*target)) RaiseError(kErrorFileNotFound);
+      mode_t permissions = PermissionsFor(*target);
+      std::string temporary;
+      fd = CreateUnfinishedTemporary(*target, temporary);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       fchmod(fd, permissions);
-      targetName_ = target;
+      targetName_ = *target;
       tempName_ = temporary;
+      replacing_ = replacing;
       break;
     }
   }
@@ -146,7 +141,7 @@ void RecordFile::Open(const std::string& name, FileMode mode) {
 
 void RecordFile::Discard() {
   if (fd_ >= 0) close(fd_);
-  if (!tempName_.empty()) unlink(tempName_.c_str());
+  if (!tempName_.empty()) DropTemporary(tempName_);
   fd_ = -1;
   tempName_.clear();
   targetName_.clear();
@@ -157,11 +152,11 @@ void RecordFile::Discard() {
   dataEnded_ = true;
 }
 
-void RecordFile::Close() {
-  if (fd_ < 0) return;
+bool RecordFile::Close() {
+  if (fd_ < 0) return true;
   if (mode_ == FileMode::Input) {
     Discard();
-    return;
+    return true;
   }
   FlushBuffer();
   if (mode_ == FileMode::Output && fsync(fd_) != 0) FailWrite();
@@ -169,11 +164,17 @@ void RecordFile::Close() {
   fd_ = -1;
   if (close(fd) != 0) FailWrite();
   if (mode_ == FileMode::Output) {
-    if (rename(tempName_.c_str(), targetName_.c_str()) != 0) FailWrite();
+    int failure = CommitTemporary(tempName_, targetName_, replacing_);
+    if (failure == EEXIST && replacing_ == Replacing::Never) {
+      Discard();
+      return false;
+    }
+    if (failure != 0) FailWrite();
     tempName_.clear();
     SyncFolder(targetName_);
   }
   Discard();
+  return true;
 }
 
 // ---- Input: the byte stream ----

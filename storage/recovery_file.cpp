@@ -139,7 +139,7 @@ fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words,
   try {
     file.Open(path.string(), FileMode::Output);
     WriteVocabulary(file, words, questions, [] { return std::pair{TimeText(), DateText()}; }, nullptr);
-    file.Close();
+    file.Close();   // replaces the claimed empty file
   } catch (const RaisedError& error) {
     file.Discard();
     std::error_code ignored;

@@ -85,6 +85,7 @@ TEST_F(CommandLineTest, APlainArgumentIsLoadedAtStartUp) {
       {{"SUB/BRAIN"}, "Words          : 2"},      // the default extension
       {{"MY BRAIN.KV"}, "Words          : 3"},    // a blank inside the name
       {{"/L:OTHER", "SUB/BRAIN"}, "Words          : 2"},
+      {{(folder_ / "sub" / "brain.kv").string()}, "Words          : 2"},   // found apart from case
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());

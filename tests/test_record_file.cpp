@@ -3,7 +3,9 @@
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,8 +270,38 @@ TEST_F(RecordFileTest, OpenFailuresRaise53) {
   EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("no/such/x.kv"), FileMode::Output); }), kErrorFileNotFound);
   EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("no/such/x.kv"), FileMode::Append); }), kErrorFileNotFound);
   EXPECT_EQ(RaisedBy([&] { file.Open("", FileMode::Output); }), kErrorFileNotFound);
+  // A name longer than the file system allows, in every mode.
+  for (FileMode mode : {FileMode::Input, FileMode::Output, FileMode::Append}) {
+    EXPECT_EQ(RaisedBy([&] { file.Open(PathOf(std::string(300, 'L') + ".KV"), mode); }), kErrorFileNotFound);
+  }
+  fs::create_symlink("loop.kv", PathOf("loop.kv"));
+  EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("loop.kv"), FileMode::Output); }), kErrorFileNotFound);
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(Listing(), std::vector<std::string>{"folder.kv"});
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"folder.kv", "loop.kv"}));
+}
+
+// A FIFO would block the open until a writer or a reader came; a device
+// never ends. Both are refused at once, for reading and for appending.
+TEST_F(RecordFileTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);
+  RecordFile file;
+  for (const std::string& name : {PathOf("fifo"), std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Input); }), kErrorFileNotFound) << name;
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Append); }), kErrorFileNotFound) << name;
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Output); }), kErrorFileNotFound) << name;
+    EXPECT_FALSE(file.IsOpen());
+  }
+  // With a reader waiting, the FIFO would open for appending: still refused.
+  int reader = open(PathOf("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("fifo"), FileMode::Append); }), kErrorFileNotFound);
+  close(reader);
+
+  // A regular file reads as usual.
+  WriteBytes("plain.txt", "one,two\r\n");
+  file.Open(PathOf("plain.txt"), FileMode::Input);
+  EXPECT_EQ(file.ReadTextItem(), "one");
+  EXPECT_EQ(file.ReadTextItem(), "two");
 }
 
 TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {

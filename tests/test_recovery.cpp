@@ -164,7 +164,7 @@ TEST_F(RecoveryTest, NewAndLoadKeepTheWordsTheyReplaceSilently) {
   EXPECT_EQ(RecoveryFiles().size(), 2u);
 }
 
-TEST_F(RecoveryTest, TheTenNewestStay) {
+TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   fs::create_directories(Recovered());
   // Older files, one with a suffix; "-10" is newer than "-9". A file of
   // another name is left alone.
@@ -183,6 +183,13 @@ TEST_F(RecoveryTest, TheTenNewestStay) {
   EXPECT_EQ(files.front(), "RECOVERED-20200101-000003.KV");
   EXPECT_TRUE(std::find(files.begin(), files.end(), "RECOVERED-20200101-000009-10.KV") != files.end());
   EXPECT_TRUE(std::find(files.begin(), files.end(), "notes.txt") != files.end());
+
+  // --recover loads the newest: "NEWEST WORDS", two words; then keeps
+  // nothing more, as nothing changed.
+  run = e2e::RunHeadless(" #LIST\r", Options({"--recover"}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.output, "NEWEST")) << run.output;
+  EXPECT_EQ(RecoveryFiles().size(), 11u);
 
   // --no-recovery keeps none; --recover with none to load says so.
   run = e2e::RunHeadless(" more words\r", Options({"--no-recovery"}));
