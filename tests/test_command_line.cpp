@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "headless_runner.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -22,10 +23,10 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_command_line");
+    folder_ = support::MakeScratchFolder("kivo_command_line");
     ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments) const {
     e2e::HeadlessOptions options;
@@ -37,12 +38,9 @@ class CommandLineTest : public ::testing::Test {
   }
   void Write(const fs::path& name, const std::string& bytes) const {
     fs::create_directories((folder_ / name).parent_path());
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    support::WriteFile(folder_ / name, bytes);
   }
-  std::string Read(const fs::path& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Read(const fs::path& name) const { return support::ReadFile(folder_ / name); }
 
   fs::path folder_;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "headless_runner.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -28,11 +29,11 @@ const std::string kTwoWords = "2,0\r\n\"OLD\",\"1\",\"2|\",\"0\"\r\n\"WORDS\",\"
 class RecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_recovery");
+    folder_ = support::MakeScratchFolder("kivo_recovery");
     ASSERT_FALSE(folder_.empty());
     fs::create_directory(folder_ / "work");
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   fs::path Work() const { return folder_ / "work"; }
   fs::path Recovered() const { return folder_ / "state" / "kivotalk"; }
@@ -54,10 +55,7 @@ class RecoveryTest : public ::testing::Test {
     return names;
   }
 
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string Read(const fs::path& path) { return support::ReadFile(path); }
 
   fs::path folder_;
 };
@@ -229,9 +227,7 @@ TEST_F(RecoveryTest, ASignalEndsAPacedSaveAtOnceAndLeavesNoTemporary) {
   HeadlessRun run = e2e::RunHeadless(" #TEXT\rWORDS.TXT\r#SAVE\rBIG\r", options);
   EXPECT_EQ(run.status, 128 + SIGTERM);
   // Nothing of the save is left: no target, no temporary.
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(Work())) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"WORDS.TXT"});
+  EXPECT_EQ(support::Listing(Work()), std::vector<std::string>{"WORDS.TXT"});
   // The words are kept all the same, written on the program's own path.
   std::vector<std::string> files = RecoveryFiles();
   ASSERT_EQ(files.size(), 1u);
