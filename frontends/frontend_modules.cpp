@@ -10,11 +10,11 @@ namespace kivo {
 namespace {
 
 // Where the modules are, relative to the folder of the running program:
-// beside it in a build folder, and in ../lib/kivotalk from PREFIX/bin when
-// installed (CMake passes the same path it installs them to). Relative
-// paths keep an unpacked or relocated tree working.
+// beside it in a build folder, and in ../lib/kivotalk/frontends from
+// PREFIX/bin when installed (CMake passes the same path it installs them
+// to). Relative paths keep an unpacked or relocated tree working.
 #ifndef KIVO_MODULE_DIR_FROM_BIN
-#define KIVO_MODULE_DIR_FROM_BIN "../lib/kivotalk"
+#define KIVO_MODULE_DIR_FROM_BIN "../lib/kivotalk/frontends"
 #endif
 
 const char* ModuleFileName(FrontendModule module) {

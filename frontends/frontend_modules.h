@@ -1,5 +1,6 @@
 // The window and the terminal live in shared modules beside the program
-// (kivo-window.so, kivo-terminal.so), so that SDL2 and ncursesw, and the
+// (kivo-window.so, kivo-terminal.so; installed in PREFIX/lib/kivotalk/
+// frontends), so that SDL2 and ncursesw, and the
 // dozens of libraries they pull in, are mapped only when their front-end is
 // chosen. A headless run maps none of them.
 #pragma once

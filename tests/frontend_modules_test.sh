@@ -46,8 +46,8 @@ DISPLAY=:99 "$alone" </dev/null >"$work/page" 2>"$work/err" || status=$?
 
 # 3. A module that cannot be loaded (here not a shared object at all) is
 #    reported with the loader's reason.
-mkdir -p "$work/alone/lib/kivotalk"
-echo "not a module" >"$work/alone/lib/kivotalk/kivo-terminal.so"
+mkdir -p "$work/alone/lib/kivotalk/frontends"
+echo "not a module" >"$work/alone/lib/kivotalk/frontends/kivo-terminal.so"
 status=0
 "$alone" --terminal </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] && grep -q "kivo: the terminal cannot be used here: .*kivo-terminal.so" "$work/err" ||

@@ -21,6 +21,7 @@
 #include "program_session.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -39,13 +40,10 @@ const std::string kEightLines =
 class FileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_files");
+    folder_ = support::MakeScratchFolder("kivo_files");
     ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   // Runs the program in the test's folder; the first key ends the version page.
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
@@ -59,27 +57,10 @@ class FileCommandsTest : public ::testing::Test {
   }
 
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // A saved vocabulary without its stamp line, after checking the stamp's form.
-  std::string Body(const std::string& name) const {
-    std::string bytes = Read(name);
-    static const std::regex stamp("\r\n[0-2][0-9]:[0-5][0-9]:[0-5][0-9]      [01][0-9]-[0-3][0-9]-[0-9]{4}\r\n$");
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(bytes, match, stamp)) << name << " has no stamp line";
-    return match.empty() ? bytes : bytes.substr(0, static_cast<std::size_t>(match.position(0)));
-  }
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  void Write(const std::string& name, const std::string& bytes) const { support::WriteFile(folder_ / name, bytes); }
+  std::string Read(const std::string& name) const { return support::ReadFile(folder_ / name); }
+  std::string Body(const std::string& name) const { return support::Body(Read(name)); }
+  std::vector<std::string> Listing() const { return support::Listing(folder_); }
 
   fs::path folder_;
 };
@@ -319,7 +300,7 @@ struct Restriction {
 // it printed.
 std::string RunRestricted(const fs::path& folder, const std::string& keys, const std::string& argument,
                           Restriction restriction) {
-  fs::path side = e2e::MakeScratchDirectory("kivo_limit");
+  fs::path side = support::MakeScratchFolder("kivo_limit");
   std::ofstream(side / "keys", std::ios::binary) << keys;
   pid_t child = fork();
   if (child == 0) {
@@ -335,7 +316,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   std::ifstream in(side / "screen", std::ios::binary);
   std::string screen{std::istreambuf_iterator<char>(in), {}};
-  fs::remove_all(side);
+  support::RemoveScratchFolder(side);
   return screen;
 }
 
@@ -367,6 +348,11 @@ TEST_F(FileCommandsTest, AReadOnlyFolderOrFileRefusesTheSave) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"BRAIN.KV", "LOCKED.KV"}));
 }
 
+// The full disk as the user meets it, by a file-size limit that runs
+// everywhere: the message on the screen, the old file kept, no file for a
+// new name, and the response log. The file layer's buffer sizes are tried
+// in test_record_file.cpp, a disk that really runs out of space in
+// test_save_faults.cpp.
 TEST_F(FileCommandsTest, AFullDiskKeepsTheOldFile) {
   // A vocabulary larger than the limit, loaded at start-up.
   Write("BIG.KV", "2,0\r\n\"" + std::string(3000, 'A') + "\",\"1\",\"\",\"1\"\r\n\"" + std::string(3000, 'B') +

@@ -12,7 +12,7 @@
 #include <locale>
 #include <string>
 
-#include "headless_runner.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -73,7 +73,7 @@ TEST(Numbers, TheThreeReadersDifferOnlyWhereTheyPromiseTo) {
 class DecimalCommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_locale");
+    folder_ = support::MakeScratchFolder("kivo_locale");
     ASSERT_FALSE(folder_.empty());
     std::ofstream(folder_ / "comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
     const std::string build = "localedef -c -i " + (folder_ / "comma.src").string() + " " +
@@ -86,7 +86,7 @@ class DecimalCommaLocale : public ::testing::Test {
   void TearDown() override {
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
-    std::filesystem::remove_all(folder_);
+    support::RemoveScratchFolder(folder_);
   }
   std::filesystem::path folder_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/error_table.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -30,12 +31,11 @@ void SetRow(VocabularyTable& table, int row, std::string word, std::string start
 class VocabularyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kivo_vocab_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = support::MakeScratchFolder("kivo_vocab");
+    ASSERT_FALSE(folder_.empty());
     path_ = (folder_ / "BRAIN.KV").string();
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   std::string Save(const VocabularyTable& words, const VocabularyTable& questions, int* rowsSeen = nullptr) {
     RecordFile file;
