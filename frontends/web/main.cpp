@@ -5,8 +5,7 @@
 
 #include <memory>
 
-#include "engine/conversation.h"
-#include "engine/startup.h"
+#include "engine/program.h"
 #include "frontends/frontend.h"
 
 int main() {
@@ -17,8 +16,5 @@ int main() {
   std::unique_ptr<kivo::Frontend> frontend = kivo::MakeWebFrontend();
   // The state lives for the whole run, as in the native program.
   auto state = std::make_unique<kivo::ConversationState>();
-  return frontend->Run([&state] {
-    kivo::StartUp(*state, "");
-    kivo::RunConversation(*state);
-  });
+  return frontend->Run([&state] { kivo::RunProgram(*state, kivo::StartOptions{}); });
 }
