@@ -1,6 +1,7 @@
 // The headless front-end: no display. Every byte of standard input is one
-// key press, handed over only when the program waits for a key and the queue
-// is empty, as a person who watches the screen would type. When the input is
+// key press, handed over by the paste feeder only when the program waits for
+// a key and the queue is empty, as a person who watches the screen would
+// type. When the input is
 // exhausted, or the program quits, the visible page is printed as 25 lines of
 // UTF-8 text.
 #include <unistd.h>
@@ -12,7 +13,7 @@
 
 #include "console/cp437.h"
 #include "frontends/frontend.h"
-#include "console/keyboard.h"
+#include "frontends/paste_feeder.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -76,7 +77,7 @@ void PrintVisiblePage() {
 class HeadlessFrontend : public Frontend {
  public:
   int Run(const std::function<void()>& program) override {
-    Keyboard().SetStarveHandler([this] { FeedOneKey(); });
+    feeder_.Attach([this](PasteFeeder& feeder) { FeedOneKey(feeder); });
     // Nothing to hear without a display; the beep is only counted.
     Screen().SetBeepHandler([this] { ++beeps_; });
     int status = 0;
@@ -85,26 +86,27 @@ class HeadlessFrontend : public Frontend {
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
-    Keyboard().SetStarveHandler(nullptr);
+    feeder_.Detach();
     PrintVisiblePage();
     return status;
   }
 
  private:
   // Called when the program is about to wait for a key with an empty queue.
-  void FeedOneKey() {
+  void FeedOneKey(PasteFeeder& feeder) {
     int byte = input_.Next();
     if (byte < 0) throw ProgramEnd{0};
     if (byte == kExtendedKeyPrefix) {
       int second = input_.Next();
       if (second < 0) throw ProgramEnd{0};
-      Keyboard().Push(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
+      feeder.AddKey(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
       return;
     }
     if (byte == '\n' || byte == '\r') byte = 13;   // either line end is Enter
-    Keyboard().Push(std::string(1, static_cast<char>(byte)));
+    feeder.AddKey(std::string(1, static_cast<char>(byte)));
   }
 
+  PasteFeeder feeder_;
   InputBytes input_;
   long beeps_ = 0;
 };
