@@ -8,7 +8,7 @@ namespace kivo {
 namespace {
 
 constexpr char32_t kCarriageReturn = U'\r', kLineFeed = U'\n', kTab = U'\t', kDelete = U'\x7F';
-const std::string kEnterKey = "\r";
+const std::string kEnterKey = "\r", kEscapeKey = "\x1B";
 
 std::deque<std::string> PastedKeys(std::u32string_view text) {
   std::deque<std::string> keys;
@@ -54,6 +54,19 @@ void PasteFeeder::AddKey(std::string key) { Add({std::move(key)}); }
 void PasteFeeder::Paste(std::u32string_view text) { Add(PastedKeys(text)); }
 
 void PasteFeeder::PasteUtf8(std::string_view text) { Paste(DecodeUtf8(text).text); }
+
+void PasteFeeder::Type(std::string key) {
+  {
+    std::lock_guard lock(mutex_);
+    if (key == kEscapeKey) {
+      keys_.clear();
+    } else if (!keys_.empty()) {
+      keys_.push_back(std::move(key));
+      return;
+    }
+  }
+  Keyboard().Push(key);
+}
 
 void PasteFeeder::Cancel() {
   std::lock_guard lock(mutex_);

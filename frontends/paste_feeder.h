@@ -40,7 +40,13 @@ class PasteFeeder {
   // page 437 byte as a typed one does (left out when it has no glyph).
   void Paste(std::u32string_view text);
   void PasteUtf8(std::string_view text);
-  // Drops the keys not yet handed over: a person pressed Escape.
+  // A key a person typed. While a paste is still being fed, the key waits
+  // behind it, so that Enter pressed after Ctrl+V ends the pasted line;
+  // otherwise it goes to the key queue at once, under the queue's rule.
+  // Escape instead drops what is left of the paste (a person stops a long
+  // paste) and goes to the queue at once.
+  void Type(std::string key);
+  // Drops the keys not yet handed over.
   void Cancel();
   bool Pending() const;
 

@@ -322,21 +322,19 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
-  // and anything else as its code page 437 byte when it has one. Escape
-  // also stops a paste that is still being fed.
+  // and anything else as its code page 437 byte when it has one.
   void HandleCharacter(wint_t character) {
     std::string key;
-    if (character == 27) paste_.Cancel();
     if (character == '\r' || character == '\n') key = "\r";
     else if (character == 127 || character == 8) key = "\b";
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // Called at start and after every resize: the page is centred in the

@@ -207,7 +207,6 @@ class WindowFrontend final : public Frontend {
           Paste(SDL_GetClipboardText());
           break;
         }
-        if (event.key.keysym.sym == SDLK_ESCAPE) paste_.Cancel();   // a person stops a long paste
         PushKey(KeyFor(event.key.keysym.sym));
         break;
       case SDL_MOUSEBUTTONUP:
@@ -223,7 +222,7 @@ class WindowFrontend final : public Frontend {
           PushKey(keys::Extended(keys::kWindowClose));
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          KeepMinimumSize(event.window.data1, event.window.data2);
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
           layoutChanged_ = true;
           redrawWanted_ = true;
         }
@@ -275,7 +274,7 @@ class WindowFrontend final : public Frontend {
       keyTime_ = SDL_GetPerformanceCounter();
       keyChangeCount_ = Screen().ChangeCount();
     }
-    Keyboard().Push(key);
+    paste_.Type(key);
   }
 
   // Paints the cells that differ from what the window shows, then puts the
