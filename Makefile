@@ -3,10 +3,13 @@
 # make bench  runs the benchmarks
 # make test-asan   every test under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz SECONDS=N   builds the libFuzzer targets with clang and runs each for N seconds
+# make install     installs under PREFIX (default /usr/local; DESTDIR is honoured)
+# make uninstall   removes what the last make install wrote (give the same DESTDIR)
+# make package     builds build/kivotalk_VERSION-1_ARCH.deb
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench test-asan fuzz clean
+.PHONY: all deps configure build run test bench test-asan fuzz install uninstall package clean
 
 all: build
 
@@ -44,6 +47,17 @@ test-asan: deps
 	  -DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 SECONDS ?= 60
 FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input

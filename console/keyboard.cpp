@@ -1,11 +1,13 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
-#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
-#include <limits>
 #include <string_view>
 
+#include "console/numbers.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -13,84 +15,100 @@ namespace kivo {
 // ---------------------------------------------------------------------------
 // The key queue
 
-void KeyQueue::Push(const std::string& key) {
-  {
-    std::lock_guard lock(mutex_);
-    // One slot always stays free, so that head == tail means empty.
-    if ((tail_ + 1) % kSlots == head_) head_ = (head_ + 1) % kSlots;
-    slots_[tail_] = key;
-    tail_ = (tail_ + 1) % kSlots;
-    keyArrived_ = true;
+struct KeyQueue::State {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::string slots[kSlots];
+  int head = 0, tail = 0;
+  bool keyArrived = false;
+  std::function<void()> starve;
+
+  // Waits until `ready` holds (checked under the lock) and returns with the
+  // lock held. Before each block the starve handler gets its chance to
+  // supply a key, without the lock held.
+  template <typename Ready>
+  std::unique_lock<std::mutex> WaitFor(Ready ready) {
+    std::unique_lock lock(mutex);
+    while (!ready()) {
+      std::function<void()> handler = starve;
+      if (handler) {
+        lock.unlock();
+        handler();
+        lock.lock();
+        if (ready()) break;
+      }
+      arrived.wait(lock);
+    }
+    return lock;
   }
-  arrived_.notify_all();
+};
+
+KeyQueue::KeyQueue() : state_(std::make_unique<State>()) {}
+KeyQueue::~KeyQueue() = default;
+
+void KeyQueue::Push(const std::string& key) {
+  State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    // One slot always stays free, so that head == tail means empty.
+    if ((s.tail + 1) % kSlots == s.head) s.head = (s.head + 1) % kSlots;
+    s.slots[s.tail] = key;
+    s.tail = (s.tail + 1) % kSlots;
+    s.keyArrived = true;
+  }
+  s.arrived.notify_all();
 }
 
 std::string KeyQueue::ReadKey() {
-  std::lock_guard lock(mutex_);
-  keyArrived_ = false;
-  if (head_ == tail_) return {};
-  std::string key = std::move(slots_[head_]);
-  slots_[head_].clear();
-  head_ = (head_ + 1) % kSlots;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  s.keyArrived = false;
+  if (s.head == s.tail) return {};
+  std::string key = std::move(s.slots[s.head]);
+  s.slots[s.head].clear();
+  s.head = (s.head + 1) % kSlots;
   return key;
 }
 
-// Waits until `ready` holds (checked under the lock) and returns with the
-// lock held. Before each block the starve handler gets its chance to supply
-// a key, without the lock held.
-template <typename Ready>
-static std::unique_lock<std::mutex> WaitFor(std::mutex& mutex, std::condition_variable& arrived,
-                                            const std::function<void()>& starve, Ready ready) {
-  std::unique_lock lock(mutex);
-  while (!ready()) {
-    std::function<void()> handler = starve;
-    if (handler) {
-      lock.unlock();
-      handler();
-      lock.lock();
-      if (ready()) break;
-    }
-    arrived.wait(lock);
-  }
-  return lock;
-}
-
 void KeyQueue::WaitKey() {
-  auto lock = WaitFor(mutex_, arrived_, starve_, [this] { return keyArrived_; });
-  keyArrived_ = false;
+  State& s = *state_;
+  auto lock = s.WaitFor([&s] { return s.keyArrived; });
+  s.keyArrived = false;
 }
 
 void KeyQueue::WaitUntilQueued() {
-  WaitFor(mutex_, arrived_, starve_, [this] { return head_ != tail_; });
+  State& s = *state_;
+  s.WaitFor([&s] { return s.head != s.tail; });
 }
 
 bool KeyQueue::Empty() const {
-  std::lock_guard lock(mutex_);
-  return head_ == tail_;
+  std::lock_guard lock(state_->mutex);
+  return state_->head == state_->tail;
 }
 
 int KeyQueue::Size() const {
-  std::lock_guard lock(mutex_);
-  return (tail_ - head_ + kSlots) % kSlots;
+  std::lock_guard lock(state_->mutex);
+  return (state_->tail - state_->head + kSlots) % kSlots;
 }
 
 void KeyQueue::Reset() {
-  std::lock_guard lock(mutex_);
-  for (std::string& slot : slots_) slot.clear();
-  head_ = tail_ = 0;
-  keyArrived_ = false;
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  for (std::string& slot : s.slots) slot.clear();
+  s.head = s.tail = 0;
+  s.keyArrived = false;
 }
 
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {
-  std::lock_guard lock(mutex_);
-  starve_ = std::move(handler);
+  std::lock_guard lock(state_->mutex);
+  state_->starve = std::move(handler);
 }
 
 KeyQueue& Keyboard() {
-  // Never destroyed, so that a front-end's thread may still push while the
-  // process ends.
-  static KeyQueue* const keyboard = new KeyQueue;
-  return *keyboard;
+  // Released on purpose: never destroyed, so that a front-end's thread may
+  // still push while the process ends.
+  static KeyQueue& keyboard = *std::make_unique<KeyQueue>().release();
+  return keyboard;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,8 +306,6 @@ std::string ReadLine(const std::string& prompt) {
 
 namespace {
 
-constexpr long long kLargest = std::numeric_limits<long long>::max();
-
 // The first item of a line: leading blanks and tabs skipped, up to the first
 // comma outside double quotes.
 std::string_view FirstItem(std::string_view line) {
@@ -304,80 +320,9 @@ std::string_view FirstItem(std::string_view line) {
   return line.substr(start, end - start);
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
-}
-
-// Digits of the radix from the start of `digits`; stops at the first other
-// character and stays at the largest number rather than overflow.
-long long ReadDigits(std::string_view digits, int radix) {
-  long long value = 0;
-  for (const char c : digits) {
-    const int digit = DigitValue(c);
-    if (digit >= radix) break;
-    if (value > (kLargest - digit) / radix) return kLargest;
-    value = value * radix + digit;
-  }
-  return value;
-}
-
-int RadixOf(char letter) {
-  switch (letter) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
-    default: return 0;
-  }
-}
-
-// The longest decimal floating-point number at the start of the item, with
-// "D" taken as the exponent mark like "E", rounded half to even.
-long long ReadFloat(std::string_view item) {
-  std::string number;
-  std::size_t i = 0;
-  auto take = [&](auto accepts) {
-    while (i < item.size() && accepts(item[i])) number += item[i++];
-  };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (i < item.size() && (item[i] == '+' || item[i] == '-')) number += item[i++];
-  take(isDigit);
-  if (i < item.size() && item[i] == '.') {
-    number += item[i++];
-    take(isDigit);
-  }
-  const bool hasDigits = number.find_first_of("0123456789") != std::string::npos;
-  if (!hasDigits) return 0;
-  if (i < item.size() && std::string_view("EeDd").find(item[i]) != std::string_view::npos) {
-    std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < item.size() && (item[j] == '+' || item[j] == '-')) exponent += item[j++];
-    const std::size_t digitsStart = j;
-    while (j < item.size() && isDigit(item[j])) exponent += item[j++];
-    if (j > digitsStart) number += exponent;
-  }
-  const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
-  if (value >= 9.2e18) return kLargest;
-  if (value <= -9.2e18) return -kLargest;
-  return static_cast<long long>(value);
-}
-
 }  // namespace
 
-long long LineToNumber(const std::string& line) {
-  const std::string_view item = FirstItem(line);
-  if (item.size() >= 2 && item[0] == '&' && RadixOf(item[1]) != 0) {
-    return ReadDigits(item.substr(2), RadixOf(item[1]));
-  }
-  if (item.find_first_of(".EeDd") != std::string_view::npos) return ReadFloat(item);
-  if (!item.empty() && (item[0] == '-' || item[0] == '+')) {
-    const long long magnitude = ReadDigits(item.substr(1), 10);
-    return item[0] == '-' ? -magnitude : magnitude;
-  }
-  return ReadDigits(item, 10);
-}
+long long LineToNumber(const std::string& line) { return TypedItemNumber(FirstItem(line)); }
 
 long long ReadNumber(const std::string& prompt) { return LineToNumber(ReadLine(prompt)); }
 

@@ -5,9 +5,8 @@
 // Escape 27) or of two bytes for an extended key: byte 255 and a letter.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 
 namespace kivo {
@@ -22,6 +21,11 @@ inline std::string Extended(char second) { return std::string{'\xFF', second}; }
 class KeyQueue {
  public:
   static constexpr int kSlots = 16;   // a ring of 16 slots holds at most 15 keys
+
+  KeyQueue();
+  ~KeyQueue();
+  KeyQueue(const KeyQueue&) = delete;
+  KeyQueue& operator=(const KeyQueue&) = delete;
 
   // From the front-end's thread: queue a key (the oldest is dropped when 15
   // are waiting), set the key-arrived flag and wake a waiting reader.
@@ -40,12 +44,8 @@ class KeyQueue {
   void SetStarveHandler(std::function<void()> handler);
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::string slots_[kSlots];
-  int head_ = 0, tail_ = 0;
-  bool keyArrived_ = false;
-  std::function<void()> starve_;
+  struct State;   // the ring, the flag and the lock; known only to keyboard.cpp
+  std::unique_ptr<State> state_;
 };
 
 // The program's one keyboard.

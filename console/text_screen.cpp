@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace kivo {
 
@@ -242,9 +244,9 @@ bool ValidPage(int page) { return page >= 0 && page < kPageCount; }
 
 }  // namespace
 
-TextScreen::TextScreen() : impl_(new Impl) {}
+TextScreen::TextScreen() : impl_(std::make_unique<Impl>()) {}
 
-TextScreen::~TextScreen() { delete impl_; }
+TextScreen::~TextScreen() = default;
 
 void TextScreen::OpenScreen() {
   Operation op(*impl_);
@@ -436,8 +438,9 @@ void TextScreen::SetBeepHandler(std::function<void()> handler) {
 }
 
 TextScreen& Screen() {
-  static TextScreen* const screen = new TextScreen;
-  return *screen;
+  // Released on purpose: never destroyed (see the header).
+  static TextScreen& screen = *std::make_unique<TextScreen>().release();
+  return screen;
 }
 
 }  // namespace kivo

@@ -1,7 +1,9 @@
 #include "engine/conversation.h"
 
 #include <string>
+#include <utility>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/learner.h"
@@ -20,12 +22,6 @@ constexpr const char* kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? f
 constexpr const char* kUserPrompt = " USER: ";
 constexpr const char* kSpeakerTag = " KIVO: ";
 constexpr int kLastConversationRow = 22;
-
-void UpperCaseLetters(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
 
 void Dispatch(ConversationState& state, const char* line) {
   state.CurrentLine = line;
@@ -81,7 +77,7 @@ void TurnBody(ConversationState& state) {
   // An empty line teaches nothing but still gets an answer.
   if (!state.CurrentLine.empty()) {
     state.CurrentLine += ' ';
-    UpperCaseLetters(state.CurrentLine);
+    state.CurrentLine = AsciiUpperCase(std::move(state.CurrentLine));
     if (!state.ImportActive && state.CurrentLine[0] == '#') {
       DispatchCommand(state);
       return;
@@ -91,7 +87,7 @@ void TurnBody(ConversationState& state) {
   }
 
   // Even an import answers an empty item while nothing at all is known.
-  bool nothingKnown = state.WordTable.Count == 0 && state.QuestionWordTable.Count == 0;
+  bool nothingKnown = state.WordTable.Count() == 0 && state.QuestionWordTable.Count() == 0;
   if (state.ImportActive && !nothingKnown) return;
   state.LastReply = nothingKnown ? std::string(kNoWordsReply)
                                  : ComposeReply(state.WordTable, state.QuestionWordTable);

@@ -19,7 +19,16 @@ class Frontend {
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend();
 // These return null when the window or the terminal cannot be used here.
+// They are built into the shared modules kivo-window.so and
+// kivo-terminal.so, which the program loads with LoadFrontendModule.
 std::unique_ptr<Frontend> MakeWindowFrontend();
 std::unique_ptr<Frontend> MakeTerminalFrontend();
 
+// The one function a front-end module exports: a new front-end, owned by the
+// caller, or null when it cannot be used here.
+using FrontendFactory = Frontend*();
+inline constexpr const char* kFrontendFactoryName = "kivo_make_frontend";
+
 }  // namespace kivo
+
+extern "C" kivo::Frontend* kivo_make_frontend();

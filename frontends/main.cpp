@@ -1,11 +1,14 @@
 // Kivotalk: the program's entry point. Chooses a front-end and runs the
 // conversation in it.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "frontends/frontend.h"
+#include "frontends/frontend_modules.h"
 #include "engine/conversation.h"
 #include "engine/startup.h"
 
@@ -32,20 +35,35 @@ constexpr const char* kVersion = "kivo 2.4\n";
 
 enum class FrontendChoice { Automatic, Window, Terminal, Headless };
 
-std::unique_ptr<kivo::Frontend> ChooseFrontend(FrontendChoice choice) {
+// Without a display there is no window to try, and without a terminal on
+// both ends no terminal: the automatic choice then does not even load their
+// modules (and with them SDL2 or ncursesw). The modules check the same again.
+bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+// The front-end to run in: the one asked for, or the window, else the
+// terminal, else headless. Null (with the reason when there is one beyond
+// the front-end's own) when the one asked for cannot be used here.
+kivo::LoadedFrontend ChooseFrontend(FrontendChoice choice) {
   switch (choice) {
     case FrontendChoice::Window:
-      return kivo::MakeWindowFrontend();
+      return kivo::LoadFrontendModule(kivo::FrontendModule::Window);
     case FrontendChoice::Terminal:
-      return kivo::MakeTerminalFrontend();
+      return kivo::LoadFrontendModule(kivo::FrontendModule::Terminal);
     case FrontendChoice::Headless:
-      return kivo::MakeHeadlessFrontend();
+      return {kivo::MakeHeadlessFrontend(), {}};
     case FrontendChoice::Automatic:
       break;
   }
-  if (auto window = kivo::MakeWindowFrontend()) return window;
-  if (auto terminal = kivo::MakeTerminalFrontend()) return terminal;
-  return kivo::MakeHeadlessFrontend();
+  if (DisplayNamed()) {
+    if (auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window); window.frontend) return window;
+  }
+  if (OnTerminal()) {
+    if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.frontend) return terminal;
+  }
+  return {kivo::MakeHeadlessFrontend(), {}};
 }
 
 }  // namespace
@@ -75,10 +93,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::unique_ptr<kivo::Frontend> frontend = ChooseFrontend(choice);
+  auto [frontend, whyNot] = ChooseFrontend(choice);
   if (!frontend) {
-    std::fprintf(stderr, "kivo: the %s cannot be used here\n",
-                 choice == FrontendChoice::Window ? "window" : "terminal");
+    std::fprintf(stderr, "kivo: the %s cannot be used here%s%s\n",
+                 choice == FrontendChoice::Window ? "window" : "terminal", whyNot.empty() ? "" : ": ", whyNot.c_str());
     return 1;
   }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "shell/error_table.h"
@@ -10,13 +11,6 @@
 namespace kivo {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 void PrintColourLine(const char* label, int colour) {
   Screen().PrintText(label);
@@ -32,12 +26,12 @@ void CorrectWord(ConversationState& state) {
   screen.PrintEnding(Ending::NewLine);
 
   // Blanks typed around the word stay part of it.
-  std::string wrong = UpperCase(ReadLine("Enter Incorrect word : "));
+  std::string wrong = AsciiUpperCase(ReadLine("Enter Incorrect word : "));
   VocabularyTable* table = &state.WordTable;
-  int row = FindWord(*table, wrong);
+  int row = table->Find(wrong);
   if (row == 0) {
     table = &state.QuestionWordTable;
-    row = FindWord(*table, wrong);
+    row = table->Find(wrong);
   }
   if (row == 0) {
     screen.PrintText("Word not found!", Ending::NewLine);
@@ -47,10 +41,10 @@ void CorrectWord(ConversationState& state) {
     throw BackToLoopHead{};
   }
 
-  std::string right = UpperCase(ReadLine("Enter Correct  Word  : "));
+  std::string right = AsciiUpperCase(ReadLine("Enter Correct  Word  : "));
   // Only the text changes: flags and links keep the word's place in every
   // learned sentence pattern.
-  SetWordText(*table, row, right);
+  table->Rename(row, right);
   screen.PrintText("Done!", Ending::NewLine);
   screen.PrintEnding(Ending::NewLine);
 }
@@ -61,8 +55,8 @@ void EraseVocabulary(ConversationState& state) {
   ClearConversation(state.BackColour);
   screen.SetForeground(15);
   screen.PrintText(CentreText("All Data Has Been Erased"), Ending::NewLine);
-  ClearTable(state.WordTable);
-  ClearTable(state.QuestionWordTable);
+  state.WordTable.Clear();
+  state.QuestionWordTable.Clear();
   screen.SetColour(state.UserColour, state.BackColour);
 }
 

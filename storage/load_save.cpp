@@ -4,12 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/random_clock.h"
 #include "console/text_screen.h"
 #include "engine/startup.h"
 #include "shell/error_table.h"
 #include "shell/screens.h"
+#include "storage/path_resolution.h"
 #include "storage/vocabulary_file.h"
 
 namespace kivo {
@@ -20,13 +22,6 @@ constexpr int kSpinnerRow = 24;
 constexpr int kSpinnerColumn = 45;
 constexpr int kErrorColour = 12;
 constexpr int kStatusColour = 15;
-
-std::string UpperCaseLetters(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 void UseUserColours(const ConversationState& state) { Screen().SetColour(state.UserColour, state.BackColour); }
 
@@ -57,7 +52,7 @@ bool AskToOverwrite(ConversationState& state) {
   screen.PrintText("File Already Exists!", Ending::NewLine);
   screen.PrintText("Overwrite? (Y/N) ");
   Keyboard().WaitKey();
-  std::string key = UpperCaseLetters(Keyboard().ReadKey());
+  std::string key = AsciiUpperCase(Keyboard().ReadKey());
   bool yes = key == "Y";
   screen.PrintText(yes ? "Y" : "N", Ending::NewLine);
   return yes;
@@ -82,15 +77,42 @@ void PrintHeading(const ConversationState& state, const char* heading) {
   Screen().PrintText(CentreText(heading), Ending::NewLine);
 }
 
-void NameTheFile(ConversationState& state) {
-  state.FileName = ApplyDefaultExtension(state.FileName);
+// Applies the naming rule to FileName, the name that messages show, and
+// returns the path to open for it.
+std::string NameTheFile(ConversationState& state) {
+  const std::string typed = state.FileName;
+  state.FileName = ApplyDefaultExtension(typed);
   state.ErrorFileName = state.FileName;
+  return ResolvePath(typed, state.FileName);
+}
+
+// The overwrite question when `path` is there: Replacing::Allowed after a
+// Y, Replacing::Never when nobody was asked; N ends the command.
+Replacing AskBeforeReplacing(ConversationState& state, const std::string& path) {
+  if (!FileExists(path)) return Replacing::Never;
+  if (!AskToOverwrite(state)) LeaveAfterNo(state);
+  return Replacing::Allowed;
+}
+
+// Writes the file; false when a file of its name appeared while it was
+// written and nobody had been asked about replacing it.
+bool WriteVocabularyFile(ConversationState& state, const std::string& path, Replacing replacing) {
+  TextScreen& screen = Screen();
+  state.OpenFile.Open(path, FileMode::Output, replacing);
+  SetNoticeWindow();
+  screen.SetColour(kStatusColour, state.BackColour);
+  DrawFramedLine("Saving...");
+  UseUserColours(state);
+  WriteVocabulary(
+      state.OpenFile, state.WordTable, state.QuestionWordTable,
+      [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
+  return state.OpenFile.Close();
 }
 
 }  // namespace
 
 std::string ApplyDefaultExtension(const std::string& name) {
-  std::string upper = UpperCaseLetters(name);
+  std::string upper = AsciiUpperCase(name);
   std::size_t tail = upper.size() < 4 ? upper.size() : 4;
   if (upper.find('.', upper.size() - tail) == std::string::npos) upper += ".KV";
   return upper;
@@ -124,8 +146,8 @@ void LoadVocabulary(ConversationState& state) {
   } else {
     state.FileName = ReadLine("Filename : ");
   }
-  NameTheFile(state);
-  state.OpenFile.Open(state.FileName, FileMode::Input);
+  const std::string path = NameTheFile(state);
+  state.OpenFile.Open(path, FileMode::Input);
 
   ShowNoticeMessage(state, "Loading...", kStatusColour);
   UseUserColours(state);
@@ -139,28 +161,20 @@ void LoadVocabulary(ConversationState& state) {
 }
 
 void SaveVocabulary(ConversationState& state) {
-  TextScreen& screen = Screen();
   BeginVocabularyCommand(state);
   state.FileName.clear();
   PrintHeading(state, "Save File");
   state.FileName = ReadLine("Filename : ");
-  NameTheFile(state);
+  const std::string path = NameTheFile(state);
 
   ShowNoticeMessage(state, "Saveing...", kStatusColour);
   UseUserColours(state);
   // An existing file is replaced only by the finished new one (Close
-  // renames it over the old), so the answer Y deletes nothing.
-  if (FileExists(state.FileName) && !AskToOverwrite(state)) LeaveAfterNo(state);
-  state.OpenFile.Open(state.FileName, FileMode::Output);
-
-  SetNoticeWindow();
-  screen.SetColour(kStatusColour, state.BackColour);
-  DrawFramedLine("Saving...");
-  UseUserColours(state);
-  WriteVocabulary(
-      state.OpenFile, state.WordTable, state.QuestionWordTable,
-      [] { return std::pair{TimeText(), DateText()}; }, SpinAndPace(state));
-  state.OpenFile.Close();
+  // renames it over the old), so the answer Y deletes nothing. A file that
+  // another program puts there while this one is written is asked about as
+  // if it had been there from the start.
+  bool saved = false;
+  while (!saved) saved = WriteVocabularyFile(state, path, AskBeforeReplacing(state, path));
 
   ClearConversation(state.BackColour);
   EndFileCommand(state);

@@ -10,12 +10,13 @@
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "console/numbers.h"
 #include "shell/error_table.h"
+#include "storage/atomic_save.h"
 
 namespace kivo {
 
@@ -54,29 +55,28 @@ mode_t PermissionsFor(const std::string& target) {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A symbolic link is followed, so that a save replaces the file it points
-// at instead of the link itself.
-std::string ResolveTarget(const std::string& name) {
-  struct stat info {};
-  if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* real = realpath(name.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
+// Opens without waiting: a FIFO would otherwise block the open until a
+// writer or reader came. Anything but a regular file is refused (-1); the
+// file then reads and writes as usual, with blocking back on.
+int OpenRegularFile(const std::string& name, int flags, struct stat& info) {
+  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int status = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
   }
-  return name;
+  return fd;
 }
 
-// Creates the temporary beside the target; "" when that fails.
-std::string CreateTemporary(const std::string& target, int& fd) {
-  std::string pattern = target + ".tmpXXXXXX";
-  fd = mkstemp(pattern.data());
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    pattern = FolderOf(target) + "/.kvtmpXXXXXX";
-    fd = mkstemp(pattern.data());
-  }
-  return fd < 0 ? std::string{} : pattern;
+// Whether a save may write `target`: a missing file in a folder that can be
+// reached, or a regular file that may be written (as opening it for
+// writing would demand). A name the file system refuses (too long, a
+// component that is a file) is refused here too.
+bool MayWrite(const std::string& target) {
+  struct stat info {};
+  if (stat(target.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && access(target.c_str(), W_OK) == 0;
 }
 
 // A write beyond the process's file-size limit (ulimit -f) would otherwise
@@ -91,124 +91,50 @@ void SyncFolder(const std::string& path) {
   close(folder);
 }
 
-long long Saturate(unsigned long long magnitude, bool negative) {
-  if (negative) return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(magnitude);
-  return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(magnitude);
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  return 99;
-}
-
-// Digits of `base` from `from`, up to the first byte that is not one;
-// ULLONG_MAX once the number no longer fits (Saturate then holds it).
-unsigned long long ReadDigits(std::string_view text, std::size_t from, int base) {
-  unsigned long long value = 0;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    int digit = DigitValue(text[i]);
-    if (digit >= base) break;
-    if (value > (ULLONG_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) return ULLONG_MAX;
-    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-  }
-  return value;
-}
-
-std::size_t CountDigits(std::string_view text, std::size_t from) {
-  std::size_t end = from;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  return end - from;
-}
-
-// A fraction item: the longest prefix that reads as a decimal number
-// (sign, digits, fraction, exponent after E), rounded half to even.
-long long RoundedDecimal(std::string_view text, std::size_t i) {
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::size_t start = i;
-  std::size_t whole = CountDigits(text, i);
-  i += whole;
-  std::size_t fraction = 0;
-  if (i < text.size() && text[i] == '.') {
-    fraction = CountDigits(text, i + 1);
-    i += 1 + fraction;
-  }
-  if (whole + fraction == 0) return 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    std::size_t exponent = CountDigits(text, j);
-    if (exponent > 0) i = j + exponent;
-  }
-  // from_chars reads no leading "+" and wants a digit before ".".
-  std::string number = "0" + std::string(text.substr(start, i - start));
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double: an exponent sign tells which.
-    bool tiny = number.find("e-") != std::string::npos || number.find("E-") != std::string::npos;
-    value = tiny ? 0.0 : HUGE_VAL;
-  }
-  (void)end;
-  if (negative) value = -value;
-  value = std::nearbyint(value);   // the default rounding mode: halves to even
-  if (value >= 9.2233720368547758e18) return LLONG_MAX;
-  if (value <= -9.2233720368547758e18) return LLONG_MIN;
-  return static_cast<long long>(value);
-}
-
 }  // namespace
 
 RecordFile::~RecordFile() { Discard(); }
 
 bool RecordFile::IsOpen() const { return fd_ >= 0; }
 
-void RecordFile::Open(const std::string& name, FileMode mode) {
+void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacing) {
   Discard();   // one file at a time
   mode_ = mode;
   int fd = -1;
   switch (mode) {
     case FileMode::Input: {
-      fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
       struct stat info {};
-      if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        close(fd);
-        fd = -1;
-      }
+      fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       if (!in_) {
         in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
         inCapacity_ = kInputBufferSize;
       }
       inPos_ = inLength_ = 0;
-      unreadSize_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
+      unreadSize_ = static_cast<long long>(info.st_size);
       dataEnded_ = false;
       putBack_ = kEndOfData;
       break;
     }
-    case FileMode::Append:
+    case FileMode::Append: {
       FailWritesBeyondTheSizeLimit();
-      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      struct stat info {};
+      fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       break;
+    }
     case FileMode::Output: {
       FailWritesBeyondTheSizeLimit();
-      std::string target = ResolveTarget(name);
-      struct stat info {};
-      // Only a regular file that may be written is replaced, as opening it
-      // for writing would demand.
-      bool exists = stat(target.c_str(), &info) == 0;
-      if (name.empty() || (exists && (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0))) {
-        RaiseError(kErrorFileNotFound);
-      }
-      mode_t permissions = PermissionsFor(target);
-      std::string temporary = CreateTemporary(target, fd);
+      std::optional<std::string> target = SaveTargetOf(name);
+      if (name.empty() || !target || !MayWrite(*target)) RaiseError(kErrorFileNotFound);
+      mode_t permissions = PermissionsFor(*target);
+      std::string temporary;
+      fd = CreateUnfinishedTemporary(*target, temporary);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       fchmod(fd, permissions);
-      targetName_ = target;
+      targetName_ = *target;
       tempName_ = temporary;
+      replacing_ = replacing;
       break;
     }
   }
@@ -219,7 +145,7 @@ void RecordFile::Open(const std::string& name, FileMode mode) {
 
 void RecordFile::Discard() {
   if (fd_ >= 0) close(fd_);
-  if (!tempName_.empty()) unlink(tempName_.c_str());
+  if (!tempName_.empty()) DropTemporary(tempName_);
   fd_ = -1;
   tempName_.clear();
   targetName_.clear();
@@ -230,11 +156,11 @@ void RecordFile::Discard() {
   dataEnded_ = true;
 }
 
-void RecordFile::Close() {
-  if (fd_ < 0) return;
+bool RecordFile::Close() {
+  if (fd_ < 0) return true;
   if (mode_ == FileMode::Input) {
     Discard();
-    return;
+    return true;
   }
   FlushBuffer();
   if (mode_ == FileMode::Output && fsync(fd_) != 0) FailWrite();
@@ -242,11 +168,17 @@ void RecordFile::Close() {
   fd_ = -1;
   if (close(fd) != 0) FailWrite();
   if (mode_ == FileMode::Output) {
-    if (rename(tempName_.c_str(), targetName_.c_str()) != 0) FailWrite();
+    int failure = CommitTemporary(tempName_, targetName_, replacing_);
+    if (failure == EEXIST && replacing_ == Replacing::Never) {
+      Discard();
+      return false;
+    }
+    if (failure != 0) FailWrite();
     tempName_.clear();
     SyncFolder(targetName_);
   }
   Discard();
+  return true;
 }
 
 // ---- Input: the byte stream ----
@@ -440,21 +372,7 @@ std::string RecordFile::ReadTextItem() {
 long long RecordFile::ReadIntegerItem() {
   if (fd_ < 0 || mode_ != FileMode::Input) return 0;
   ItemMarks marks = ReadItem(kIntegerItemLength, false);
-  std::string_view text = item_;
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  if (marks.fraction) return RoundedDecimal(text, i);
-  if (text.size() - i >= 2 && text[i] == '&') {
-    switch (text[i + 1]) {
-      case 'H': case 'h': return Saturate(ReadDigits(text, i + 2, 16), false);
-      case 'O': case 'o': return Saturate(ReadDigits(text, i + 2, 8), false);
-      case 'B': case 'b': return Saturate(ReadDigits(text, i + 2, 2), false);
-      default: return Saturate(ReadDigits(text, i + 1, 8), false);
-    }
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  return Saturate(ReadDigits(text, i, 10), negative);
+  return RecordItemNumber(item_, marks.fraction);
 }
 
 // ---- Output ----

@@ -2,10 +2,14 @@
 // fields and plain lines written with CR LF, and items read back one at a
 // time. Failures raise error 53 (open) or 57 (write).
 //
+// Only regular files are opened: a FIFO, a device or a folder is refused
+// with error 53 at once, without waiting.
+//
 // Output never touches the named file until Close: the bytes go to a
 // temporary file in the same folder, which Close flushes to the disk and
-// renames over the target. A write that fails, or a file dropped with
-// Discard, leaves the target exactly as it was and removes the temporary.
+// renames over the target (the file a symbolic link names, the link
+// staying). A write that fails, or a file dropped with Discard, leaves the
+// target exactly as it was and removes the temporary.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "console/text_screen.h"   // Ending
+#include "storage/atomic_save.h"   // Replacing
 
 namespace kivo {
 
@@ -31,11 +36,15 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  void Open(const std::string& name, FileMode mode);   // raises 53
+  // Raises 53. `replacing` is for Output: Never when nobody was asked
+  // whether a file of that name may be replaced.
+  void Open(const std::string& name, FileMode mode, Replacing replacing = Replacing::Allowed);
   // Flushes and closes; an Output file then replaces its target. Raises 57
-  // when any of that fails (the target is then untouched). Nothing happens
-  // when no file is open.
-  void Close();
+  // when any of that fails (the target is then untouched). Returns false,
+  // having removed the temporary, when an Output file opened with
+  // Replacing::Never finds that a file of its name appeared meanwhile.
+  // Nothing happens when no file is open.
+  bool Close();
   // Closes without raising and without committing: pending output is
   // dropped and an Output file's temporary is removed. For error handling.
   void Discard();
@@ -83,6 +92,7 @@ class RecordFile {
   FileMode mode_ = FileMode::Input;
   std::string targetName_;   // Output: the file that Close replaces
   std::string tempName_;     // Output: the temporary written instead
+  Replacing replacing_ = Replacing::Allowed;
 
   std::unique_ptr<unsigned char[]> in_;
   std::size_t inCapacity_ = 0;

@@ -2,6 +2,7 @@
 #include "storage/response_log.h"
 
 #include "storage/load_save.h"
+#include "storage/path_resolution.h"
 
 namespace kivo {
 
@@ -11,7 +12,7 @@ constexpr const char* kResponseLog = "COMMENTS.DAT";
 
 void CopyLastReply(ConversationState& state) {
   BeginFileCommand(state, kResponseLog);
-  state.OpenFile.Open(kResponseLog, FileMode::Append);
+  state.OpenFile.Open(ResolvePath(kResponseLog), FileMode::Append);
   state.OpenFile.PrintToFile(state.LastReply, Ending::NewLine);
   state.OpenFile.Close();
   EndFileCommand(state);

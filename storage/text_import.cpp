@@ -7,6 +7,7 @@
 #include "console/text_screen.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
+#include "storage/path_resolution.h"
 
 namespace kivo {
 
@@ -39,7 +40,7 @@ void ImportText(ConversationState& state) {
   screen.PrintEnding(Ending::NewLine);
   state.ImportFileName = ReadLine("Text File to Load : ");
   BeginFileCommand(state, state.ImportFileName);
-  state.OpenFile.Open(state.ImportFileName, FileMode::Input);
+  state.OpenFile.Open(ResolvePath(state.ImportFileName), FileMode::Input);
   ReadUtf8TextAsCp437(state.OpenFile);
   state.ImportActive = true;
   // The notice window stays set: the spinner and the no-words reply go there.

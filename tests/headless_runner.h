@@ -161,11 +161,4 @@ inline void RedirectChild(const std::filesystem::path& folder, const std::filesy
   _exit(127);
 }
 
-// A fresh empty directory under the system's temporary directory.
-inline std::filesystem::path MakeScratchDirectory(const std::string& stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (stem + "_XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
 }  // namespace kivo::e2e

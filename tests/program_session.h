@@ -11,6 +11,7 @@
 #include "console/text_screen.h"
 #include "engine/conversation.h"
 #include "engine/startup.h"
+#include "support.h"
 
 namespace kivo::e2e {
 
@@ -66,8 +67,7 @@ class ProgramSession {
 
   // Text of one row (1-25) of a page, trailing blanks removed, as raw bytes.
   static std::string RowText(const Page& page, int row) {
-    std::string text;
-    for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(page.At(row, column).glyph);
+    std::string text = support::RowText(page, row);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }

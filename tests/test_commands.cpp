@@ -12,6 +12,7 @@
 #include "shell/screens.h"
 #include "tests/headless_runner.h"
 #include "tests/program_session.h"
+#include "tests/support.h"
 
 namespace kivo {
 namespace {
@@ -20,20 +21,14 @@ using e2e::HeadlessRun;
 using e2e::ProgramSession;
 using e2e::RunHeadless;
 
-const std::string kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP";
 const std::string kSide = "\xE2\x95\x91";   // the frame's side as UTF-8
 
-std::vector<std::string> Fixture(const std::string& name) {
-  std::ifstream in(std::string(KIVO_TEST_DATA) + "/screens/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using support::kGreeting;
+using support::ScreenFixture;
 
 // Row 24 of the headless dump when the notice box frames `text`.
 std::string NoticeRow(const std::string& text) {
-  std::string centred = CentreText(text);
-  return kSide + centred + std::string(78 - centred.size(), ' ') + kSide;
+  return support::Framed(CentreText(text), kSide);
 }
 
 TEST(Dispatcher, AnUnknownCommandLeavesNoTrace) {
@@ -84,8 +79,8 @@ TEST(WordCounts, ClearTheWindowFirstBelowRow16) {
 
 TEST(ListWords, FourteenWordsMakeAPageBreakAfterThirteen) {
   std::string keys = "xone two three four five six seven eight nine ten eleven twelve thirteen fourteen\r#LIST\r";
-  EXPECT_EQ(RunHeadless(keys).lines, Fixture("list_fourteen_first.txt"));
-  EXPECT_EQ(RunHeadless(keys + "k").lines, Fixture("list_fourteen_second.txt"));
+  EXPECT_EQ(RunHeadless(keys).lines, ScreenFixture("list_fourteen_first.txt"));
+  EXPECT_EQ(RunHeadless(keys + "k").lines, ScreenFixture("list_fourteen_second.txt"));
 }
 
 TEST(ListWords, QuestionWordsFollowWithTheirOwnNumbers) {
@@ -129,12 +124,12 @@ TEST(CorrectWord, ReplacesTheTextOfTheWordFound) {
   session.Say("are you helo?");
   session.Type("#CORRECT\rhelo\rhello\r");
   session.Turn();
-  EXPECT_EQ(session.state.WordTable.Rows[1].Word, "HELLO");
-  EXPECT_EQ(session.state.WordTable.Rows[1].Links, "2|");   // flags and links stay
-  EXPECT_EQ(session.state.QuestionWordTable.Rows[3].Word, "HELO");
+  EXPECT_EQ(session.state.WordTable.Row(1).Word, "HELLO");
+  EXPECT_EQ(session.state.WordTable.Row(1).Links, "2|");   // flags and links stay
+  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HELO");
   session.Type("#CORRECT\rhelo\rhullo\r");
   session.Turn();
-  EXPECT_EQ(session.state.QuestionWordTable.Rows[3].Word, "HULLO");
+  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HULLO");
 }
 
 TEST(CorrectWord, AWordNotFoundEndsEarlyAndStaysOnScreen) {
@@ -287,8 +282,8 @@ TEST(ErrorCommand, AnyTwoCharactersAreReported) {
 }
 
 TEST(Pages, HelpAndVersionPagesAndTheWayBack) {
-  EXPECT_EQ(RunHeadless("x#?\r").lines, Fixture("help_page.txt"));
-  EXPECT_EQ(RunHeadless("xhello\r#VER\r").lines, Fixture("version_page.txt"));
+  EXPECT_EQ(RunHeadless("x#?\r").lines, ScreenFixture("help_page.txt"));
+  EXPECT_EQ(RunHeadless("xhello\r#VER\r").lines, ScreenFixture("version_page.txt"));
   HeadlessRun plain = RunHeadless("xhello\r");
   EXPECT_EQ(RunHeadless("xhello\r#?\rk#VER\rk").lines, plain.lines);
 }
@@ -301,8 +296,8 @@ TEST(Pages, ScreensShowsEachPageInTurn) {
   EXPECT_EQ(page0.Row(2), plain.Row(2));
   HeadlessRun page1 = RunHeadless(keys + "a");
   EXPECT_EQ(page1.Row(7), " USER: ? #SCREENS");
-  EXPECT_EQ(RunHeadless(keys + "ab").lines, Fixture("version_page.txt"));
-  EXPECT_EQ(RunHeadless(keys + "abc").lines, Fixture("help_page.txt"));
+  EXPECT_EQ(RunHeadless(keys + "ab").lines, ScreenFixture("version_page.txt"));
+  EXPECT_EQ(RunHeadless(keys + "abc").lines, ScreenFixture("help_page.txt"));
   EXPECT_EQ(RunHeadless(keys + "abcd").lines, plain.lines);
 }
 

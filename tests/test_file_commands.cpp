@@ -3,6 +3,7 @@
 // or the indicator matter, inside the test process).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "program_session.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -37,13 +40,10 @@ const std::string kEightLines =
 class FileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_files");
+    folder_ = support::MakeScratchFolder("kivo_files");
     ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   // Runs the program in the test's folder; the first key ends the version page.
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
@@ -57,27 +57,10 @@ class FileCommandsTest : public ::testing::Test {
   }
 
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // A saved vocabulary without its stamp line, after checking the stamp's form.
-  std::string Body(const std::string& name) const {
-    std::string bytes = Read(name);
-    static const std::regex stamp("\r\n[0-2][0-9]:[0-5][0-9]:[0-5][0-9]      [01][0-9]-[0-3][0-9]-[0-9]{4}\r\n$");
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(bytes, match, stamp)) << name << " has no stamp line";
-    return match.empty() ? bytes : bytes.substr(0, static_cast<std::size_t>(match.position(0)));
-  }
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  void Write(const std::string& name, const std::string& bytes) const { support::WriteFile(folder_ / name, bytes); }
+  std::string Read(const std::string& name) const { return support::ReadFile(folder_ / name); }
+  std::string Body(const std::string& name) const { return support::Body(Read(name)); }
+  std::vector<std::string> Listing() const { return support::Listing(folder_); }
 
   fs::path folder_;
 };
@@ -157,13 +140,14 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
   EXPECT_EQ(Body("IMPORTED.KV"), Body("TYPED.KV"));
   EXPECT_EQ(Body("IMPORTED.KV").substr(0, 5), "8,3\r\n");
 
-  // "#" items are words; the program goes on. The name is used as typed.
+  // "#" items are words; the program goes on. The name is found whatever
+  // its case, and shown as typed.
   Write("Cmds.txt", "#QUIT now\r\n#save\r\n");
-  Run("#text\rCmds.txt\r#save\rcmds\r#QUIT\r");
+  Run("#text\rcmds.TXT\r#save\rcmds\r#QUIT\r");
   EXPECT_NE(Read("CMDS.KV").find("\"#QUIT\""), std::string::npos);
   EXPECT_NE(Read("CMDS.KV").find("\"#SAVE\""), std::string::npos);
-  HeadlessRun wrongCase = Run("#text\rcmds.txt\r");
-  EXPECT_NE(wrongCase.Row(24).find("File not found : cmds.txt"), std::string::npos) << wrongCase.output;
+  HeadlessRun missing = Run("#text\rnone.txt\r");
+  EXPECT_NE(missing.Row(24).find("File not found : none.txt"), std::string::npos) << missing.output;
 
   // An empty file ends the import at once.
   Write("empty.txt", "");
@@ -180,15 +164,112 @@ TEST_F(FileCommandsTest, CopyAppendsTheLastReply) {
   EXPECT_EQ(twice.Row(7), " USER: ? #QUIT");   // no trace of the two commands
 }
 
-TEST_F(FileCommandsTest, SavingToAFolderOrAMissingFolderChangesNothing) {
-  fs::create_directory(PathOf("BRAIN.KV"));
-  HeadlessRun folder = Run("hi\r#save\rbrain\r");
-  EXPECT_NE(folder.Row(24).find("File not found : BRAIN.KV"), std::string::npos) << folder.output;
-  EXPECT_TRUE(fs::is_directory(PathOf("BRAIN.KV")));
+TEST_F(FileCommandsTest, LowerAndMixedCaseFilesAndFoldersAreFound) {
+  fs::create_directory(PathOf("brains"));
+  Write("brains/brain.kv", kEightLines + "\r\n12:00:00      01-01-2000\r\n");
+  Write("Notes.txt", "Hello there.\r\n");
+  Write("comments.dat", "OLD\r\n");
 
-  HeadlessRun missing = Run("hi\r#save\rnodir/brain\r");
-  EXPECT_NE(missing.Row(24).find("File not found : NODIR/BRAIN.KV"), std::string::npos) << missing.output;
-  EXPECT_EQ(Listing(), std::vector<std::string>{"BRAIN.KV"});
+  Write("Started.Kv", kEightLines);
+
+  // Loaded typed, at start-up and by a mixed-case name, each saved into
+  // the lower-case folder under the rule's name.
+  Run("#load\rbrains/brain\r#save\rbrains/typed\r#QUIT\r");
+  Run("#save\rBrains/started\r#QUIT\r", {"/L:started"});
+  Run("#load\rBRAINS/Brain.KV\r#save\rbrains/mixed\r#QUIT\r");
+  for (const char* saved : {"brains/TYPED.KV", "brains/STARTED.KV", "brains/MIXED.KV"}) {
+    EXPECT_EQ(Body(saved), kEightLines) << saved;
+  }
+
+  // The lower-case file is the one asked about and replaced.
+  HeadlessRun replaced = Run("hi\r#save\rbrains/brain\ry#QUIT\r");
+  EXPECT_EQ(replaced.Row(4), " USER: ? #QUIT");   // "y" answered the question
+  EXPECT_EQ(Body("brains/brain.kv"), "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
+
+  Run("#text\rNOTES.TXT\r#save\rimported\r#QUIT\r");
+  EXPECT_EQ(Body("IMPORTED.KV").substr(0, 5), "2,0\r\n");
+  Run("hi\r#copy\r#QUIT\r");
+  EXPECT_EQ(Read("comments.dat"), "OLD\r\nHI.\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"IMPORTED.KV", "Notes.txt", "Started.Kv", "brains", "comments.dat"}));
+
+  // Messages show the name as the rule makes it.
+  HeadlessRun missing = Run("#load\rbrains/nothere\r");
+  EXPECT_NE(missing.Row(24).find("File not found : BRAINS/NOTHERE.KV"), std::string::npos) << missing.output;
+}
+
+TEST_F(FileCommandsTest, RefusedSaveNamesReportError53WithTheName) {
+  fs::create_directory(PathOf("FOLDER.KV"));
+  fs::create_symlink("LOOP.KV", PathOf("LOOP.KV"));
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"folder", "FOLDER.KV"}, Case{"nodir/brain", "NODIR/BRAIN.KV"}, Case{"loop", "LOOP.KV"}}) {
+    HeadlessRun run = Run("hi\r#save\r" + std::string(c.typed) + "\r");
+    EXPECT_NE(run.Row(24).find(std::string("File not found : ") + c.shown), std::string::npos) << c.typed << run.output;
+  }
+  // A name too long for the file system is refused as it is opened (the
+  // message is longer than the notice box), not as a failed write.
+  HeadlessRun longName = Run("hi\r#save\r" + std::string(300, 'L') + "\r");
+  EXPECT_EQ(longName.output.find("Device I/O error"), std::string::npos) << longName.output;
+  EXPECT_TRUE(fs::is_directory(PathOf("FOLDER.KV")));
+  EXPECT_TRUE(fs::is_symlink(PathOf("LOOP.KV")));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"FOLDER.KV", "LOOP.KV"}));
+}
+
+TEST_F(FileCommandsTest, ASaveOntoADanglingLinkCreatesItsTargetAndKeepsTheLink) {
+  fs::create_directory(PathOf("store"));
+  fs::create_symlink("store/real.kv", PathOf("BRAIN.KV"));
+  HeadlessRun run = Run("hi\r#save\rbrain\r#QUIT\r");
+  EXPECT_EQ(run.Row(4), " USER: ? #QUIT");   // nobody was asked
+  EXPECT_TRUE(fs::is_symlink(PathOf("BRAIN.KV")));
+  EXPECT_EQ(Body("store/real.kv"), "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
+
+  // Through the link, now that its target is there: the question, then the target replaced.
+  Run("hello\r#save\rbrain\ry#QUIT\r");
+  EXPECT_TRUE(fs::is_symlink(PathOf("BRAIN.KV")));
+  EXPECT_EQ(Body("store/real.kv"), "1,0\r\n\"HELLO\",\"1\",\"\",\"1\"\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"BRAIN.KV", "store"}));
+}
+
+// What is not a regular file is refused at once, whichever command names it.
+TEST_F(FileCommandsTest, OnlyRegularFilesAreOpened) {
+  struct Kind {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Kind> kinds = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"/dev/urandom", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  struct Command {
+    std::string keys;
+    std::vector<std::string> arguments;
+    const char* name;
+  };
+  const std::vector<Command> commands = {
+      {"#load\rthing\r", {}, "THING.KV"},
+      {"", {"/L:thing"}, "THING.KV"},
+      {"#text\rthing.kv\r", {}, "thing.kv"},
+      {"#copy\r", {}, "COMMENTS.DAT"},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Command& command : commands) {
+      const std::string name = command.name == std::string("COMMENTS.DAT") ? "COMMENTS.DAT" : "THING.KV";
+      kind.make(PathOf(name));
+      e2e::HeadlessOptions options;
+      options.arguments = command.arguments;
+      options.workingDirectory = folder_;
+      options.timeoutSeconds = 20;   // a blocking open would hang for good
+      HeadlessRun run = e2e::RunHeadless(" " + command.keys, options);
+      EXPECT_FALSE(run.timedOut) << kind.what << " " << command.name;
+      EXPECT_NE(run.Row(24).find(std::string("File not found : ") + command.name), std::string::npos)
+          << kind.what << " " << command.name << run.output;
+      fs::remove(PathOf(name));
+    }
+  }
 }
 
 // How a restricted run is limited: a largest file size (as under ulimit -f,
@@ -203,7 +284,7 @@ struct Restriction {
 // it printed.
 std::string RunRestricted(const fs::path& folder, const std::string& keys, const std::string& argument,
                           Restriction restriction) {
-  fs::path side = e2e::MakeScratchDirectory("kivo_limit");
+  fs::path side = support::MakeScratchFolder("kivo_limit");
   std::ofstream(side / "keys", std::ios::binary) << keys;
   pid_t child = fork();
   if (child == 0) {
@@ -219,7 +300,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   std::ifstream in(side / "screen", std::ios::binary);
   std::string screen{std::istreambuf_iterator<char>(in), {}};
-  fs::remove_all(side);
+  support::RemoveScratchFolder(side);
   return screen;
 }
 
@@ -251,6 +332,11 @@ TEST_F(FileCommandsTest, AReadOnlyFolderOrFileRefusesTheSave) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"BRAIN.KV", "LOCKED.KV"}));
 }
 
+// The full disk as the user meets it, by a file-size limit that runs
+// everywhere: the message on the screen, the old file kept, no file for a
+// new name, and the response log. The file layer's buffer sizes are tried
+// in test_record_file.cpp, a disk that really runs out of space in
+// test_save_faults.cpp.
 TEST_F(FileCommandsTest, AFullDiskKeepsTheOldFile) {
   // A vocabulary larger than the limit, loaded at start-up.
   Write("BIG.KV", "2,0\r\n\"" + std::string(3000, 'A') + "\",\"1\",\"\",\"1\"\r\n\"" + std::string(3000, 'B') +

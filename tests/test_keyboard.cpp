@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -107,14 +108,9 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::string
   return a;
 }
 
-std::string RowText(int row) {
-  const Page page = Screen().CopyVisiblePage();
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(page.At(row, column).glyph);
-  return text;
-}
+std::string RowText(int row) { return support::RowText(Screen().CopyVisiblePage(), row); }
 
-std::string Padded(const std::string& start) { return start + std::string(kScreenColumns - start.size(), ' '); }
+using support::RowOf;
 
 // The conversation window of rows 4 to 22, and keys handed over one at a
 // time whenever the editor waits, as the headless front-end does.
@@ -146,7 +142,7 @@ class LineInput : public ::testing::Test {
   // The prompt, "? " and the line laid out from (row, 1) on, 80 per row.
   void ExpectEcho(int row, const std::string& shown) {
     for (std::size_t at = 0; at < shown.size(); at += kScreenColumns, ++row) {
-      EXPECT_EQ(RowText(row), Padded(shown.substr(at, kScreenColumns))) << "row " << row;
+      EXPECT_EQ(RowText(row), RowOf(shown.substr(at, kScreenColumns))) << "row " << row;
     }
   }
 
@@ -194,14 +190,14 @@ TEST_F(LineInput, EditingKeys) {
 TEST_F(LineInput, EchoPromptAndNewLine) {
   Screen().MoveCursor(10, 1);
   EXPECT_EQ(Edit(Typed("abc") + kLeft + kLeft + "X" + "\r"), "aXbc");
-  EXPECT_EQ(RowText(10), Padded(" USER: ? aXbc"));
+  EXPECT_EQ(RowText(10), RowOf(" USER: ? aXbc"));
   EXPECT_EQ(Screen().CursorRow(), 11);
   EXPECT_EQ(Screen().CursorColumn(), 1);
   ExpectNoMark();
 
   Screen().MoveCursor(12, 1);
   EXPECT_EQ(Edit(Typed("hello") + "\x1B" + "\r"), "");
-  EXPECT_EQ(RowText(12), Padded(" USER: ?")) << "blanks where the text was";
+  EXPECT_EQ(RowText(12), RowOf(" USER: ?")) << "blanks where the text was";
 }
 
 TEST_F(LineInput, InsertionMarkShowsWhileWaiting) {
@@ -259,9 +255,9 @@ TEST_F(LineInput, EchoThatScrollsKeepsTrackOfTheLineStart) {
   // below the window, which scrolls as printing does.
   auto line = Edit(Typed(typed) + kHome + "Z" + kRight + kRight + "W" + kUp + kDown + kEnd + "\r");
   EXPECT_EQ(line, "Z" + typed.substr(0, 2) + "W" + typed.substr(2));
-  EXPECT_EQ(RowText(18), Padded("above"));
+  EXPECT_EQ(RowText(18), RowOf("above"));
   ExpectEcho(19, " USER: ? " + line);
-  EXPECT_EQ(RowText(22), Padded(""));
+  EXPECT_EQ(RowText(22), RowOf(""));
   EXPECT_EQ(Screen().CursorRow(), 22);
   EXPECT_EQ(Screen().CursorColumn(), 1);
 }
@@ -271,8 +267,8 @@ TEST_F(LineInput, APromptEndingInColumn80StartsTheLineOnANewRow) {
   const std::string prompt(78, 'p');
   EXPECT_EQ(Edit(Typed("hi\r"), prompt), "hi");
   EXPECT_EQ(RowText(20), prompt + "? ");
-  EXPECT_EQ(RowText(21), Padded("hi"));
-  EXPECT_EQ(RowText(22), Padded(""));
+  EXPECT_EQ(RowText(21), RowOf("hi"));
+  EXPECT_EQ(RowText(22), RowOf(""));
 }
 
 TEST_F(LineInput, AParkedCursorMovesOnBeforeThePrompt) {
@@ -281,7 +277,7 @@ TEST_F(LineInput, AParkedCursorMovesOnBeforeThePrompt) {
   ASSERT_TRUE(Screen().CursorParked());
   EXPECT_EQ(Edit(Typed("x\r")), "x");
   EXPECT_EQ(RowText(20), std::string(80, 'o'));
-  EXPECT_EQ(RowText(21), Padded(" USER: ? x"));
+  EXPECT_EQ(RowText(21), RowOf(" USER: ? x"));
 }
 
 TEST_F(LineInput, ALineFarLongerThanTheWindow) {
@@ -308,10 +304,10 @@ TEST_F(LineInput, ALineFarLongerThanTheWindow) {
   // The end of the line sits on the window's second-last row, then the new line.
   const std::string shown = "         " + line;   // 9 blanks in place of the prompt
   const std::size_t lastRowStart = (shown.size() - 1) / 80 * 80;
-  EXPECT_EQ(RowText(21), Padded(shown.substr(lastRowStart)));
+  EXPECT_EQ(RowText(21), RowOf(shown.substr(lastRowStart)));
   EXPECT_EQ(RowText(20), shown.substr(lastRowStart - 80, 80));
   EXPECT_EQ(RowText(4), shown.substr(lastRowStart - 17 * 80, 80));
-  EXPECT_EQ(RowText(22), Padded(""));
+  EXPECT_EQ(RowText(22), RowOf(""));
   ExpectNoMark();
 }
 
@@ -437,7 +433,7 @@ TEST_F(LineInput, ReadNumberReadsALineAndConvertsIt) {
   Screen().MoveCursor(10, 1);
   script.assign({"&", "H", "1", "0", "\r"});
   EXPECT_EQ(ReadNumber(" COLOUR"), 16);
-  EXPECT_EQ(RowText(10), Padded(" COLOUR? &H10"));
+  EXPECT_EQ(RowText(10), RowOf(" COLOUR? &H10"));
   EXPECT_EQ(Screen().CursorRow(), 11);
 }
 

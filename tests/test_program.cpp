@@ -2,6 +2,7 @@
 // the headless front-end, mostly through `kivo --headless`.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "shell/screens.h"
 #include "tests/headless_runner.h"
 #include "tests/program_session.h"
+#include "tests/support.h"
 
 namespace kivo {
 namespace {
@@ -21,19 +23,13 @@ using e2e::HeadlessRun;
 using e2e::ProgramSession;
 using e2e::RunHeadless;
 
-std::vector<std::string> Fixture(const std::string& name) {
-  std::ifstream in(std::string(KIVO_TEST_DATA) + "/screens/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-const std::string kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP";
+using support::kGreeting;
+using support::ScreenFixture;
 
 TEST(StartUp, ShowsTheVersionPageFirstAndTheGreetingAfterOneKey) {
   HeadlessRun waiting = RunHeadless("");
   EXPECT_EQ(waiting.status, 0);
-  EXPECT_EQ(waiting.lines, Fixture("version_page.txt"));
+  EXPECT_EQ(waiting.lines, ScreenFixture("version_page.txt"));
 
   // The key that ends the version page is not part of the first line.
   HeadlessRun after = RunHeadless("xhi");
@@ -66,18 +62,18 @@ TEST(Conversation, TurnDetailsInProcess) {
   ProgramSession session;
   session.Say("");   // nothing known: the no-words reply, nothing learned
   EXPECT_EQ(session.state.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.WordTable.Count, 0);
+  EXPECT_EQ(session.state.WordTable.Count(), 0);
 
   // Only a-z are upper-cased; every other byte is kept.
   session.Say("caf\x82 na\xefve");
-  ASSERT_EQ(session.state.WordTable.Count, 2);
-  EXPECT_EQ(session.state.WordTable.Rows[1].Word, "CAF\x82");
-  EXPECT_EQ(session.state.WordTable.Rows[2].Word, "NA\xEFVE");
+  ASSERT_EQ(session.state.WordTable.Count(), 2);
+  EXPECT_EQ(session.state.WordTable.Row(1).Word, "CAF\x82");
+  EXPECT_EQ(session.state.WordTable.Row(2).Word, "NA\xEFVE");
   EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
 
   // An empty line with words known is answered from them and teaches nothing.
   session.Say("");
-  EXPECT_EQ(session.state.WordTable.Count, 2);
+  EXPECT_EQ(session.state.WordTable.Count(), 2);
   EXPECT_NE(session.state.LastReply, kNoWordsReply);
   EXPECT_EQ(session.state.FileName, "");
 }
@@ -98,8 +94,7 @@ TEST(Conversation, ClearsTheScreenFirstWhenTheCursorIsBelowRow22) {
   session.Turn();
   EXPECT_TRUE(session.KeysLeft());   // nothing was read in that turn
   EXPECT_EQ(ProgramSession::VisibleRow(4), "");
-  EXPECT_EQ(ProgramSession::VisibleRow(24), "\xBA" + CentreText(kNoticeLine) +
-                                                std::string(78 - CentreText(kNoticeLine).size(), ' ') + "\xBA");
+  EXPECT_EQ(ProgramSession::VisibleRow(24), support::Framed(CentreText(kNoticeLine)));
   EXPECT_EQ(Screen().CursorRow(), 4);
   EXPECT_EQ(Screen().WindowTop(), 4);
   EXPECT_EQ(Screen().WindowBottom(), 22);
@@ -113,7 +108,7 @@ TEST(Conversation, ALongConversationScrollsInsideTheWindow) {
   EXPECT_EQ(run.Row(22), " USER: ?");
   EXPECT_EQ(run.Row(21).rfind(" KIVO: ", 0), 0u);
   EXPECT_EQ(run.Row(20), " USER: ? line number 29");
-  EXPECT_EQ(run.Row(23), Fixture("version_page.txt")[22]);   // the notice box is intact
+  EXPECT_EQ(run.Row(23), ScreenFixture("version_page.txt")[22]);   // the notice box is intact
 }
 
 TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
@@ -144,15 +139,20 @@ TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
   }
 }
 
+// What the calibration is for: the pause between two saved records lasts
+// about three hundredths of a second, however fast the machine. The pause
+// may come out shorter by one count, a ten-thousandth of the measured time;
+// the upper bound leaves room for a busy machine.
 TEST(CommandLine, CalibrationPacesEachRecordToAboutThreeHundredthsOfASecond) {
   ConversationState state;
   CalibrateSpeed(state);
-  if (state.PauseCount > 0) {
-    EXPECT_LE(state.PauseCount, 2147483647);
-    EXPECT_NEAR(static_cast<double>(state.PauseCount) * state.SecondsPerCount, 0.03, 0.0001);
-  } else {
-    EXPECT_EQ(state.PauseCount, 0);   // no measurable time: no pause
-  }
+  if (state.PauseCount == 0) GTEST_SKIP() << "no measurable time: no pause";
+  EXPECT_LE(state.PauseCount, 2147483647);
+  const auto start = std::chrono::steady_clock::now();
+  PacingPause(state);
+  const std::chrono::duration<double> paused = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(paused.count(), 0.029);
+  EXPECT_LT(paused.count(), 1.0);
 }
 
 TEST(CommandLine, PagesOnDemandShowsTheConversationOnPageTwo) {
@@ -177,7 +177,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExit) {
 }
 
 TEST(CommandLine, AMissingStartUpFileIsReportedOnceThenTheGreetingFollows) {
-  std::filesystem::path dir = e2e::MakeScratchDirectory("kivo_missing");
+  std::filesystem::path dir = support::MakeScratchFolder("kivo_missing");
   e2e::HeadlessOptions options;
   options.arguments = {"/L:NOSUCH"};
   options.workingDirectory = dir;
@@ -188,7 +188,7 @@ TEST(CommandLine, AMissingStartUpFileIsReportedOnceThenTheGreetingFollows) {
   HeadlessRun after = RunHeadless("xk", options);
   EXPECT_EQ(after.Row(4), kGreeting);
   EXPECT_EQ(after.Row(5), " USER: ?");
-  std::filesystem::remove_all(dir);
+  support::RemoveScratchFolder(dir);
 }
 
 TEST(Quit, EndsWithStatusZeroAndIgnoresLaterKeys) {

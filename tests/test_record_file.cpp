@@ -3,7 +3,9 @@
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "shell/error_table.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -26,29 +29,19 @@ namespace fs = std::filesystem;
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kivo_records_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = support::MakeScratchFolder("kivo_records");
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
   std::string WriteBytes(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    support::WriteFile(PathOf(name), bytes);
     return PathOf(name);
   }
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // Every file in the folder, to see that no temporary is left behind.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string ReadBytes(const std::string& name) const { return support::ReadFile(PathOf(name)); }
+  std::vector<std::string> Listing() const { return support::Listing(folder_); }
   // All text items of a file, read while AtEnd is false.
   std::vector<std::string> TextItems(const std::string& bytes) const {
     RecordFile file;
@@ -268,8 +261,38 @@ TEST_F(RecordFileTest, OpenFailuresRaise53) {
   EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("no/such/x.kv"), FileMode::Output); }), kErrorFileNotFound);
   EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("no/such/x.kv"), FileMode::Append); }), kErrorFileNotFound);
   EXPECT_EQ(RaisedBy([&] { file.Open("", FileMode::Output); }), kErrorFileNotFound);
+  // A name longer than the file system allows, in every mode.
+  for (FileMode mode : {FileMode::Input, FileMode::Output, FileMode::Append}) {
+    EXPECT_EQ(RaisedBy([&] { file.Open(PathOf(std::string(300, 'L') + ".KV"), mode); }), kErrorFileNotFound);
+  }
+  fs::create_symlink("loop.kv", PathOf("loop.kv"));
+  EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("loop.kv"), FileMode::Output); }), kErrorFileNotFound);
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(Listing(), std::vector<std::string>{"folder.kv"});
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"folder.kv", "loop.kv"}));
+}
+
+// A FIFO would block the open until a writer or a reader came; a device
+// never ends. Both are refused at once, for reading and for appending.
+TEST_F(RecordFileTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);
+  RecordFile file;
+  for (const std::string& name : {PathOf("fifo"), std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Input); }), kErrorFileNotFound) << name;
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Append); }), kErrorFileNotFound) << name;
+    EXPECT_EQ(RaisedBy([&] { file.Open(name, FileMode::Output); }), kErrorFileNotFound) << name;
+    EXPECT_FALSE(file.IsOpen());
+  }
+  // With a reader waiting, the FIFO would open for appending: still refused.
+  int reader = open(PathOf("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(RaisedBy([&] { file.Open(PathOf("fifo"), FileMode::Append); }), kErrorFileNotFound);
+  close(reader);
+
+  // A regular file reads as usual.
+  WriteBytes("plain.txt", "one,two\r\n");
+  file.Open(PathOf("plain.txt"), FileMode::Input);
+  EXPECT_EQ(file.ReadTextItem(), "one");
+  EXPECT_EQ(file.ReadTextItem(), "two");
 }
 
 TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {
@@ -321,6 +344,12 @@ int RaisedUnderSizeLimit(rlim_t limitBytes, const std::function<void()>& action)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A full disk is tried at three levels. Here, the file layer alone: the
+// write that fails at each size of output buffer (one write, several,
+// many), and a save that fits still goes through. test_file_commands.cpp
+// adds what the user sees (the message, the conversation going on, a new
+// name leaving no file); test_save_faults.cpp adds a real disk that runs out
+// of space, where writes fail with "no space" instead of a signal.
 TEST_F(RecordFileTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
   const std::string old = "2,0\r\n\"A\",\"1\",\"\",\"1\"\r\n\"B\",\"0\",\"\",\"1\"\r\n\r\n";
   WriteBytes("brain.kv", old);

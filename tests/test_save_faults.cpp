@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "headless_runner.h"
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -35,25 +36,10 @@ namespace fs = std::filesystem;
 const std::string kOldFile = "1,0\r\n\"OLD\",\"1\",\"\",\"1\"\r\n\r\n12:00:00      01-01-2000\r\n";
 const std::string kOldBody = "1,0\r\n\"OLD\",\"1\",\"\",\"1\"\r\n";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A saved vocabulary up to its empty line (the stamp line differs).
-std::string Body(const std::string& saved) {
-  std::size_t blank = saved.find("\r\n\r\n");
-  return blank == std::string::npos ? saved : saved.substr(0, blank + 2);
-}
+using support::Body;
+using support::Listing;
+using support::ReadFile;
+using support::WriteFile;
 
 // One line of many words: a vocabulary whose save takes seconds.
 std::string ManyWords(int count) {
@@ -87,14 +73,14 @@ std::string WaitForTemporary(const fs::path& folder, const std::string& target) 
 class SaveFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = e2e::MakeScratchDirectory("kivo_faults");
-    side_ = e2e::MakeScratchDirectory("kivo_faults_side");
+    folder_ = support::MakeScratchFolder("kivo_faults");
+    side_ = support::MakeScratchFolder("kivo_faults_side");
     ASSERT_FALSE(folder_.empty());
     ASSERT_FALSE(side_.empty());
   }
   void TearDown() override {
-    fs::remove_all(folder_);
-    fs::remove_all(side_);
+    support::RemoveScratchFolder(folder_);
+    support::RemoveScratchFolder(side_);
   }
 
   // Types `keys`, waits until the save of `target` has begun writing its
@@ -225,6 +211,10 @@ DiskRun RunOnSmallDisk(const fs::path& side, const std::string& keys, bool fill,
   return run;
 }
 
+// A disk that really runs out of space: writes fail with ENOSPC rather
+// than the SIGXFSZ of the file-size limit that test_record_file.cpp and
+// test_file_commands.cpp use, and the overwrite question comes first. Runs
+// only where a tmpfs can be mounted.
 TEST_F(SaveFaultsTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
   // The overwrite question, then the save runs out of space: the report
   // stands on the last screen when no key follows.

@@ -6,6 +6,7 @@
 #include "console/text_screen.h"
 #include "shell/screens.h"
 #include "tests/program_session.h"
+#include "tests/support.h"
 
 namespace kivo {
 namespace {
@@ -15,11 +16,7 @@ using e2e::ProgramSession;
 const std::string kDoubleTop = "\xC9" + std::string(78, '\xCD') + "\xBB";
 const std::string kDoubleBottom = "\xC8" + std::string(78, '\xCD') + "\xBC";
 
-std::string Framed(const std::string& centred) {
-  std::string row = "\xBA" + centred;
-  row.resize(79, ' ');
-  return row + "\xBA";
-}
+using support::Framed;
 
 TEST(CentreText, LeadingBlanksAreHalfTheRestRoundedToEven) {
   struct Case {

@@ -7,18 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "support.h"
+
 namespace kivo {
 namespace {
 
-// The glyphs of one row of a page, as text.
-std::string RowText(const Page& page, int row) {
-  std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(page.At(row, column).glyph);
-  return text;
-}
-
-// A row that starts with `start` and is blank after it.
-std::string RowOf(const std::string& start) { return start + std::string(kScreenColumns - start.size(), ' '); }
+using support::RowOf;
+using support::RowText;
 
 struct Cursor {
   int row;

@@ -1,0 +1,40 @@
+// How a save replaces its file without ever losing the old one: the file
+// behind any symbolic link is the target, a temporary beside it takes the
+// bytes, and one rename puts the finished temporary in its place.
+//
+// The temporary of the save in progress is known here, so that whatever
+// ends the program (a normal exit, or the program's own handling of an
+// interrupting signal) can remove it: RemoveUnfinishedTemporaryFile.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kivo {
+
+// The file that a save to `name` writes: symbolic links are followed to
+// the name they give, even when nothing of that name exists yet, so that a
+// link stays a link. None for a link loop.
+std::optional<std::string> SaveTargetOf(const std::string& name);
+
+// Creates an empty temporary in the folder of `target` and records it as
+// the save in progress. Returns its descriptor, or -1 (errno set).
+int CreateUnfinishedTemporary(const std::string& target, std::string& temporary);
+
+enum class Replacing { Allowed, Never };
+
+// Puts the finished temporary in the place of `target`. With
+// Replacing::Never a file that is there by then is left alone. Returns 0,
+// or the errno of the failure (EEXIST: a file appeared at the target); the
+// temporary is left to the caller after a failure.
+int CommitTemporary(const std::string& temporary, const std::string& target, Replacing replacing);
+
+// Removes a temporary that will not be finished.
+void DropTemporary(const std::string& temporary);
+
+// Removes the temporary of a save in progress, if any. Safe from any
+// thread, any number of times; runs by itself when the process exits
+// normally. Not for use inside a signal handler.
+void RemoveUnfinishedTemporaryFile();
+
+}  // namespace kivo

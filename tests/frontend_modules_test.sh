@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The window and the terminal are modules loaded only when chosen:
+#  - a headless run maps no display, terminal or sound library (SDL, ncurses,
+#    X11, Wayland, ALSA, PulseAudio, GL);
+#  - a program whose modules are missing says so for --window and
+#    --terminal, and the automatic choice falls back to headless.
+#
+# Usage: frontend_modules_test.sh KIVO_BINARY
+set -euo pipefail
+
+kivo=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# 1. What a headless run to the version page maps. The trace must name the C
+#    library, or LD_DEBUG was not honoured and the check below proves nothing.
+LD_DEBUG=files "$kivo" --headless </dev/null >"$work/page" 2>"$work/trace" || fail "kivo --headless failed"
+grep -q "Kivotalk" "$work/page" || fail "the headless run showed no version page"
+grep -q "file=libc\.so" "$work/trace" || fail "LD_DEBUG=files traced no library loads"
+unwanted='file=(libSDL|libncurses|libtinfo|libX|libxcb|libwayland|libasound|libpulse|libGL|libEGL|libOpenGL|libgbm|libdrm)'
+if grep -Eq "$unwanted" "$work/trace"; then
+  fail "a headless run maps: $(grep -Eo "$unwanted[^ ]*" "$work/trace" | sort -u | tr '\n' ' ')"
+fi
+
+# 2. A copy of the program with no modules beside it.
+mkdir -p "$work/alone/bin"
+cp "$kivo" "$work/alone/bin/kivo"
+alone="$work/alone/bin/kivo"
+for frontend in window terminal; do
+  status=0
+  DISPLAY=:99 "$alone" --$frontend </dev/null >/dev/null 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "--$frontend without its module ended with status $status, not 1"
+  grep -q "kivo: the $frontend cannot be used here: kivo-$frontend.so was not found" "$work/err" ||
+    fail "--$frontend without its module said: $(cat "$work/err")"
+done
+status=0
+DISPLAY=:99 "$alone" </dev/null >"$work/page" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] && grep -q "Kivotalk" "$work/page" ||
+  fail "without modules, the automatic choice did not run headless (status $status): $(cat "$work/err")"
+
+# 3. A module that cannot be loaded (here not a shared object at all) is
+#    reported with the loader's reason.
+mkdir -p "$work/alone/lib/kivotalk/frontends"
+echo "not a module" >"$work/alone/lib/kivotalk/frontends/kivo-terminal.so"
+status=0
+"$alone" --terminal </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] && grep -q "kivo: the terminal cannot be used here: .*kivo-terminal.so" "$work/err" ||
+  fail "a broken module: status $status, said: $(cat "$work/err")"
+
+[ "$failures" -eq 0 ] && echo "frontend_modules_test: all passed"
+exit $((failures > 0))
