@@ -30,6 +30,7 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "frontends/font/font.h"
+#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
 #include "frontends/icon/icon.h"
 #include "frontends/paste_feeder.h"
@@ -144,6 +145,9 @@ class WindowFrontend final : public Frontend {
     Screen().SetBeepHandler([this] { Push(kBeep); });
     SDL_StartTextInput();
     paste_.Attach();
+    // A signal interrupts the program, which then ends as after "#QUIT" and
+    // closes the window through kProgramEnded.
+    EndSignals signals(nullptr);
     std::thread worker([this, &program] { RunProgram(program); });
     PumpEvents();
     worker.join();
@@ -151,7 +155,7 @@ class WindowFrontend final : public Frontend {
     Screen().SetChangeListener(nullptr);
     Screen().SetBeepHandler(nullptr);
     CloseWindow();
-    return status_;
+    return signals.ExitStatus(status_);
   }
 
  private:
@@ -460,7 +464,8 @@ void SetIcon(SDL_Window* window) {
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
-  // Signals keep their usual meaning; the close button alone becomes a key.
+  // SIGINT and SIGTERM end the program (EndSignals), not as SDL_QUIT; the
+  // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Without a display (a terminal over ssh, a CI job) there is nothing to
