@@ -223,6 +223,11 @@ expect "typing after a silent beep" <<'EOF'
 5 10 006F AAAAAA 0000AA
 5 11 006B AAAAAA 0000AA
 EOF
+if [ -s "$work/err2.txt" ]; then
+  echo "FAIL: without audio, the beep printed:"; cat "$work/err2.txt"; failures=$((failures + 1))
+else
+  echo "ok: a silent beep says nothing"
+fi
 xdotool key Return
 xdotool type --delay 20 '#quit'
 xdotool key Return
@@ -230,7 +235,6 @@ status=0
 wait_for_exit "$pid" 10 || status=$?
 pid=""
 [ "$status" -eq 0 ] || { echo "FAIL: without audio, #QUIT ended with status $status"; cat "$work/out2.txt"; failures=$((failures + 1)); }
-[ -s "$work/err2.txt" ] && { echo "FAIL: without audio, the beep printed:"; cat "$work/err2.txt"; failures=$((failures + 1)); }
 wait_window_gone || { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
 echo "ok: no audio device"
 
