@@ -6,8 +6,11 @@
 # make install     installs under PREFIX (default /usr/local; DESTDIR is honoured)
 # make uninstall   removes what the last make install wrote (give the same DESTDIR)
 # make package     builds build/kivotalk_VERSION-1_ARCH.deb
+# make clean       removes every build folder (build and build-*)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every warning an error, as CI builds (.ci/run)
+WERROR ?= OFF
 
 .PHONY: all deps configure build run test bench test-asan fuzz install uninstall package clean
 
@@ -17,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=$(WERROR)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -43,7 +46,7 @@ ASAN_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF \
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DKIVO_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
@@ -68,4 +71,4 @@ fuzz: deps
 	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-*

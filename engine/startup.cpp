@@ -79,12 +79,7 @@ void StartUp(ConversationState& state, const std::string& commandLine) {
   ScanCommandLine(commandLine, state);
 
   SetUpScreens(state);
-  int main = MainPage(state);
-  Screen().SetPages(main, main);
-
   state.GreetingPending = true;
-  Screen().SetColour(state.UserColour, state.BackColour);
-  SetConversationWindow();
 
   // The version page is the first thing shown.
   state.CurrentLine = "#VER";
