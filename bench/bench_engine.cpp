@@ -101,7 +101,7 @@ const FullVocabulary& Full() {
   static const FullVocabulary full = [] {
     FullVocabulary vocabulary;
     TextMaker maker(7);
-    while (vocabulary.Words.Count < kWordCapacity || vocabulary.Questions.Count < kQuestionWordCapacity) {
+    while (vocabulary.Words.Count() < kWordCapacity || vocabulary.Questions.Count() < kQuestionWordCapacity) {
       LearnLine(maker.Line(), vocabulary.Words, vocabulary.Questions);
     }
     for (const std::string& line : maker.Lines(4 << 20)) LearnLine(line, vocabulary.Words, vocabulary.Questions);
@@ -121,7 +121,7 @@ void LearnIntoFullTables(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   std::size_t longest = 0;
-  for (const WordRow& row : vocabulary.Words.Rows) longest = std::max(longest, row.Links.size());
+  for (int row = 1; row <= vocabulary.Words.Count(); ++row) longest = std::max(longest, vocabulary.Words.Row(row).Links.size());
   state.counters["longest_links_bytes"] = static_cast<double>(longest);
 }
 BENCHMARK(LearnIntoFullTables)->Unit(benchmark::kMillisecond);

@@ -29,15 +29,12 @@ std::string LongLinks(int row) {
 // every row has), no row has ended one, so only the walk bound stops it.
 VocabularyTable HostileTable(int startRow, bool longCells) {
   VocabularyTable table(kWordCapacity);
-  for (int row = 1; row <= kRows; ++row) {
-    WordRow& cells = table.Rows[static_cast<std::size_t>(row)];
+  table.ReplaceRows(kRows, [&](int row, WordRow& cells) {
     cells.Word = longCells ? std::string(kItem, static_cast<char>('A' + row % 26)) : "W" + std::to_string(row);
     cells.Start = startRow == 0 || row == startRow ? "1" : "0";
     cells.Links = longCells ? LongLinks(row) : std::to_string(row % kRows + 1) + "|";
     cells.End = "0";
-  }
-  table.Count = kRows;
-  RowsReplaced(table);
+  });
   return table;
 }
 

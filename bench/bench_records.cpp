@@ -68,16 +68,14 @@ BENCHMARK(BM_TokenizeTextFile)->Unit(benchmark::kMillisecond);
 
 // A full vocabulary: 1000 words and 500 question words with a few links each.
 void FillTable(kivo::VocabularyTable& table, const char* stem) {
-  for (int row = 1; row <= table.Capacity; ++row) {
-    kivo::WordRow& cells = table.Rows[row];
+  const int capacity = table.Capacity();
+  table.ReplaceRows(capacity, [&](int row, kivo::WordRow& cells) {
     cells.Word = std::string(stem) + std::to_string(row);
     cells.Start = row % 3 == 0 ? "1" : "0";
     cells.End = row % 5 == 0 ? "1" : "0";
     cells.Links.clear();
-    for (int k = 1; k <= 4; ++k) cells.Links += std::to_string((row * 7 + k * 13) % table.Capacity + 1) + "|";
-  }
-  table.Count = table.Capacity;
-  kivo::RowsReplaced(table);
+    for (int k = 1; k <= 4; ++k) cells.Links += std::to_string((row * 7 + k * 13) % capacity + 1) + "|";
+  });
 }
 
 void BM_SaveAndLoadFullVocabulary(benchmark::State& state) {
@@ -95,7 +93,7 @@ void BM_SaveAndLoadFullVocabulary(benchmark::State& state) {
     kivo::ReadVocabulary(file, loadedWords, loadedQuestions, nullptr);
     file.Close();
   }
-  if (loadedWords.Rows[1000].Word != "WORD1000") state.SkipWithError("the vocabulary did not survive");
+  if (loadedWords.Row(1000).Word != "WORD1000") state.SkipWithError("the vocabulary did not survive");
   std::remove(path.c_str());
 }
 BENCHMARK(BM_SaveAndLoadFullVocabulary)->Unit(benchmark::kMillisecond);

@@ -87,7 +87,7 @@ void TurnBody(ConversationState& state) {
   }
 
   // Even an import answers an empty item while nothing at all is known.
-  bool nothingKnown = state.WordTable.Count == 0 && state.QuestionWordTable.Count == 0;
+  bool nothingKnown = state.WordTable.Count() == 0 && state.QuestionWordTable.Count() == 0;
   if (state.ImportActive && !nothingKnown) return;
   state.LastReply = nothingKnown ? std::string(kNoWordsReply)
                                  : ComposeReply(state.WordTable, state.QuestionWordTable);

@@ -12,8 +12,8 @@ namespace kivo {
 enum class ErrorHandling { General, File };
 
 struct ConversationState {
-  VocabularyTable WordTable{kWordCapacity};                   // WordCount is WordTable.Count
-  VocabularyTable QuestionWordTable{kQuestionWordCapacity};   // QuestionWordCount likewise
+  VocabularyTable WordTable{kWordCapacity};
+  VocabularyTable QuestionWordTable{kQuestionWordCapacity};
 
   std::string CurrentLine;
   std::string LastReply;

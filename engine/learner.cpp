@@ -20,9 +20,9 @@ bool IsSentenceMark(char c) { return c == '.' || c == '!' || c == '?'; }
 // A comma counts as a blank; a mark becomes a blank once it has been taken.
 bool IsSeparator(char c) { return c == ' ' || c == ',' || IsSentenceMark(c); }
 
-// One row of StatementWordList or QuestionWordList. `Entry` is the table
-// row that holds the word, 0 standing for the empty text of a word that
-// could not be stored (full table).
+// One word of the line as met, in the list of its sentence's kind. `Entry`
+// is the table row that holds the word, 0 for a word that could not be
+// stored (full table): it takes no links.
 struct Occurrence {
   std::string_view Word;
   bool Start = false;
@@ -38,10 +38,11 @@ struct WordList {
 
 std::string_view Flag(bool set) { return set ? "1" : "0"; }
 
-// Step 2 for one sentence: `begin` and `end` are 0-based offsets; the
-// sentence is line[begin, end) and its end position (a blank, or the line's
-// last character) is at `end`. A word ends the sentence when its last
-// character comes right before that position.
+// Finds or stores every word of one sentence and lists it with its flags:
+// `begin` and `end` are 0-based offsets; the sentence is line[begin, end)
+// and its end position (a blank, or the line's last character) is at
+// `end`. A word ends the sentence when its last character comes right
+// before that position.
 void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
                   WordList& list, VocabularyTable& table) {
   bool first = true;
@@ -62,8 +63,8 @@ void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
     occurrence.Start = first;
     occurrence.End = pos == end;
     occurrence.LastInSentence = false;
-    int row = FindWord(table, occurrence.Word);
-    if (row == 0) row = AddWord(table, occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
+    int row = table.Find(occurrence.Word);
+    if (row == 0) row = table.Add(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
     occurrence.Entry = row;
     lastOfSentence = list.Count++;
     first = false;
@@ -71,21 +72,22 @@ void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
   if (lastOfSentence >= 0) list.Rows[lastOfSentence].LastInSentence = true;
 }
 
-// Step 3: every occurrence raises the flags of every row of its word.
+// Every occurrence raises the flags of every row of its word (a renamed or
+// loaded table may hold a word in more than one row).
 void MergeAllFlags(const WordList& list, VocabularyTable& table) {
   for (int r = 0; r < list.Count; ++r) {
     const Occurrence& occurrence = list.Rows[r];
-    MergeFlags(table, occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
+    table.MergeFlags(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
   }
 }
 
-// Step 4: a link from each word to the next one of its sentence, when both
-// were stored.
+// A link from each word to the next one of its sentence, when both were
+// stored.
 void LinkNeighbours(const WordList& list, VocabularyTable& table) {
   for (int r = 0; r + 1 < list.Count; ++r) {
     const Occurrence& from = list.Rows[r];
     const Occurrence& to = list.Rows[r + 1];
-    if (!from.LastInSentence && from.Entry != 0 && to.Entry != 0) AddLink(table, from.Entry, to.Entry);
+    if (!from.LastInSentence && from.Entry != 0 && to.Entry != 0) table.AddLink(from.Entry, to.Entry);
   }
 }
 
@@ -97,8 +99,8 @@ void LearnLine(std::string_view line, VocabularyTable& words, VocabularyTable& q
   WordList asked;
   std::size_t sentenceBegin = 0;
   int marks = 0;
-  // Step 1 and 2 together: each sentence is collected as soon as its mark is
-  // found; after the tenth mark the rest of the line is not learned.
+  // Each sentence is collected as soon as its mark is found; after the
+  // tenth mark the rest of the line is not learned.
   for (std::size_t pos = 0; pos < line.size() && marks < kMaxSentences; ++pos) {
     char c = line[pos];
     if (!IsSentenceMark(c)) continue;

@@ -4,7 +4,6 @@
 // nowhere to go.
 #include "engine/reply.h"
 
-#include <algorithm>
 
 #include "console/random_clock.h"
 
@@ -21,24 +20,12 @@ namespace {
 // stops there half the time.
 constexpr int kMaxReplyWords = 200;
 
-// Rows 1..this are in use and exist.
-int RowsInUse(const VocabularyTable& table) {
-  int last = static_cast<int>(table.Rows.size()) - 1;
-  return std::clamp(table.Count, 0, std::max(last, 0));
-}
-
-// INT(R * n) for the next value R of the generator.
+// The next value of the generator, scaled to 0..n-1 and rounded down.
 int Draw(int n) { return static_cast<int>(Random(1) * n); }
-
-// Row 0: empty in every cell.
-const WordRow& EmptyRow() {
-  static const WordRow empty;
-  return empty;
-}
 
 bool AnyStartRow(const VocabularyTable& table, int rows) {
   for (int row = 1; row <= rows; ++row) {
-    if (table.Rows[row].Start == "1") return true;
+    if (table.Row(row).Start == "1") return true;
   }
   return false;
 }
@@ -52,11 +39,11 @@ bool AnyStartRow(const VocabularyTable& table, int rows) {
 // row among 1000, the longest search over the whole period is 20350 draws).
 int ChooseFirstRow(const VocabularyTable& table, int rows) {
   int firstProbe = Draw(rows) + 1;
-  if (table.Rows[firstProbe].Start == "1") return firstProbe;
+  if (table.Row(firstProbe).Start == "1") return firstProbe;
   if (!AnyStartRow(table, rows)) return firstProbe;
   for (;;) {
     int row = Draw(rows) + 1;
-    if (table.Rows[row].Start == "1") return row;
+    if (table.Row(row).Start == "1") return row;
   }
 }
 
@@ -75,24 +62,21 @@ int FollowLink(std::string_view link, int rows) {
   return row;
 }
 
-// Row 0 is read as empty cells whatever it holds.
-const WordRow& CellsOf(const VocabularyTable& table, int row) {
-  return row == 0 ? EmptyRow() : table.Rows[static_cast<std::size_t>(row)];
-}
-
-// Step 6: the walk from the first word. A list without any "|" (read from
-// a file) counts 0 links, so j is 0 and its whole text is the link.
+// The walk from the first word: each word is appended, a coin is tossed,
+// and unless the walk ends here a random link leads to the next word. A
+// list without any "|" (read from a file) counts 0 links, so the draw gives
+// 0 and its whole text is the link.
 void Walk(const VocabularyTable& table, int rows, int row, bool question, std::string& reply) {
   for (int words = 1;; ++words) {
-    const WordRow& cells = CellsOf(table, row);
+    const WordRow& cells = table.Row(row);   // row 0 is empty
     reply += cells.Word;
     int toss = Draw(2);
     bool ends = (cells.End == "1" && toss == 1) || cells.Links.empty() ||
                 (question && cells.Links == "0");
     if (ends || words >= kMaxReplyWords) break;
-    int j = Draw(LinkCount(table, row));
+    int link = Draw(table.LinkCount(row));
     reply += ' ';
-    row = FollowLink(LinkAt(table, row, j), rows);
+    row = FollowLink(table.LinkAt(row, link), rows);
   }
   reply += question ? '?' : '.';
 }
@@ -100,15 +84,17 @@ void Walk(const VocabularyTable& table, int rows, int row, bool question, std::s
 }  // namespace
 
 std::string ComposeReply(const VocabularyTable& words, const VocabularyTable& questions) {
-  int wordCount = RowsInUse(words);
-  int questionCount = RowsInUse(questions);
+  int wordCount = words.Count();
+  int questionCount = questions.Count();
   if (wordCount == 0 && questionCount == 0) return kNoWordsReply;
 
-  int choice = 2;
-  if (wordCount > 0 && questionCount > 0) choice = Draw(3) + 1;
-  if (wordCount <= 1) choice = 1;
-  if (questionCount == 0) choice = 2;
-  bool question = choice == 1;
+  // With both tables in use, one reply in three is a question; the draw is
+  // made even when the rules below then decide. A single statement word
+  // gives a question, and no question words give a statement.
+  bool question = false;
+  if (wordCount > 0 && questionCount > 0) question = Draw(3) == 0;
+  if (wordCount <= 1) question = true;
+  if (questionCount == 0) question = false;
 
   const VocabularyTable& table = question ? questions : words;
   int rows = question ? questionCount : wordCount;

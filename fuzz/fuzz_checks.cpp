@@ -173,21 +173,21 @@ void RestoreRows(std::vector<WordRow>& rows, const std::vector<WordRow>& pristin
 // differ: most inputs change a few rows of a thousand, and copying every
 // row each time was most of a check's work. Rows above both counts are
 // not looked at: learning and loading write no row above the count, and
-// the file check fails the input that does. The link memo is left as the
-// last input left it; the program meets stale memos after every load and
-// clear, and AddLink checks a remembered place before it uses it.
+// the file check fails the input that does. Rows that learning added above
+// the pristine count are put back too, then left out of use. The link memo
+// is left as the last input left it; the program meets stale memos after
+// every load and clear, and AddLink checks a remembered place before it
+// uses it.
 void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
-  if (table.Rows.size() != pristine.Rows.size() || table.LinkMemo.size() != pristine.LinkMemo.size()) {
+  if (table.Capacity() != pristine.Capacity()) {
     table = pristine;
     return;
   }
-  RestoreRows(table.Rows, pristine.Rows, static_cast<std::size_t>(std::max(table.Count, pristine.Count)));
-  table.Capacity = pristine.Capacity;
-  table.Count = pristine.Count;
-  table.IndexHeads = pristine.IndexHeads;
-  table.IndexNext = pristine.IndexNext;
-  table.IndexHash = pristine.IndexHash;
-  table.IndexedCount = pristine.IndexedCount;
+  auto restore = [&](int row, WordRow& cells) {
+    if (!SameRow(cells, pristine.Row(row))) cells = pristine.Row(row);
+  };
+  if (table.Count() > pristine.Count()) table.ReplaceRows(table.Count(), restore);
+  table.ReplaceRows(pristine.Count(), restore);
 }
 
 // Tables as `pristine` holds them, reusing the memory of earlier inputs.
@@ -236,11 +236,11 @@ std::string RowText(const WordRow& row) {
 }
 
 void ExpectTablesEqual(const VocabularyTable& table, const ReferenceTable& model, const char* name) {
-  Expect(table.Count == model.Count(), [&] {
-    return std::string(name) + ": " + std::to_string(table.Count) + " rows, the model has " + std::to_string(model.Count());
+  Expect(table.Count() == model.Count(), [&] {
+    return std::string(name) + ": " + std::to_string(table.Count()) + " rows, the model has " + std::to_string(model.Count());
   });
   for (int row = 1; row <= model.Count(); ++row) {
-    const WordRow& cells = table.Rows[static_cast<std::size_t>(row)];
+    const WordRow& cells = table.Row(row);
     const WordRow& expected = model.Rows[static_cast<std::size_t>(row)];
     Expect(SameRow(cells, expected), [&] {
       return std::string(name) + " row " + std::to_string(row) + ": " + RowText(cells) + ", the model has " + RowText(expected);
@@ -250,27 +250,27 @@ void ExpectTablesEqual(const VocabularyTable& table, const ReferenceTable& model
 
 // What the learner promises about its own tables: every link names a row
 // in use and appears once, the flags are "0" or "1", no word is stored
-// twice and FindWord finds each row.
+// twice and Find finds each row.
 void ExpectLearnedTableSound(const VocabularyTable& table, const char* name) {
-  for (int row = 1; row <= table.Count; ++row) {
-    const WordRow& cells = table.Rows[static_cast<std::size_t>(row)];
+  for (int row = 1; row <= table.Count(); ++row) {
+    const WordRow& cells = table.Row(row);
     auto where = [&] { return std::string(name) + " row " + std::to_string(row) + " " + RowText(cells); };
     Expect((cells.Start == "0" || cells.Start == "1") && (cells.End == "0" || cells.End == "1"), where);
-    Expect(FindWord(table, cells.Word) == row, where);
+    Expect(table.Find(cells.Word) == row, where);
     std::vector<int> seen;
     std::string_view links = cells.Links;
     Expect(links.empty() || links.back() == '|', where);
-    for (int n = 0; n < LinkCount(table, row); ++n) {
-      const std::string_view link = LinkAt(table, row, n);
+    for (int n = 0; n < table.LinkCount(row); ++n) {
+      const std::string_view link = table.LinkAt(row, n);
       int target = 0;
       for (char c : link) {
-        if (c < '0' || c > '9' || target > table.Count) {
+        if (c < '0' || c > '9' || target > table.Count()) {
           target = -1;
           break;
         }
         target = target * 10 + (c - '0');
       }
-      Expect(!link.empty() && link[0] != '0' && target >= 1 && target <= table.Count, where);
+      Expect(!link.empty() && link[0] != '0' && target >= 1 && target <= table.Count(), where);
       Expect(std::find(seen.begin(), seen.end(), target) == seen.end(), where);
       seen.push_back(target);
     }
@@ -280,7 +280,7 @@ void ExpectLearnedTableSound(const VocabularyTable& table, const char* name) {
 // The longest Word of the rows in use.
 std::size_t LongestWord(const VocabularyTable& table) {
   std::size_t longest = 0;
-  for (int row = 1; row <= table.Count; ++row) longest = std::max(longest, table.Rows[static_cast<std::size_t>(row)].Word.size());
+  for (int row = 1; row <= table.Count(); ++row) longest = std::max(longest, table.Row(row).Word.size());
   return longest;
 }
 
@@ -323,9 +323,9 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
   out.Open(path, FileMode::Output);
   WriteVocabulary(out, words, questions, "12:34:56", "07-08-2009", nullptr);
   out.Close();
-  std::string expected = std::to_string(words.Count) + "," + std::to_string(questions.Count) + "\r\n";
-  for (int row = 1; row <= words.Count; ++row) AppendRecord(expected, words.Rows[static_cast<std::size_t>(row)]);
-  for (int row = 1; row <= questions.Count; ++row) AppendRecord(expected, questions.Rows[static_cast<std::size_t>(row)]);
+  std::string expected = std::to_string(words.Count()) + "," + std::to_string(questions.Count()) + "\r\n";
+  for (int row = 1; row <= words.Count(); ++row) AppendRecord(expected, words.Row(row));
+  for (int row = 1; row <= questions.Count(); ++row) AppendRecord(expected, questions.Row(row));
   expected += "\r\n12:34:56      07-08-2009\r\n";
   const std::string saved = ReadWholeFile(path);
   Expect(saved == expected, [&] { return "saved bytes " + Shown(saved) + ", expected " + Shown(expected); });
@@ -340,14 +340,14 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
   in.Open(path, FileMode::Input);
   ReadVocabulary(in, loadedWords, loadedQuestions, nullptr);
   in.Close();
-  Expect(loadedWords.Count == words.Count && loadedQuestions.Count == questions.Count,
+  Expect(loadedWords.Count() == words.Count() && loadedQuestions.Count() == questions.Count(),
          [] { return std::string("the counts did not come back"); });
   const std::pair<const VocabularyTable*, const VocabularyTable*> tables[] = {{&words, &loadedWords},
                                                                             {&questions, &loadedQuestions}};
   for (const auto& [original, loaded] : tables) {
-    for (int row = 1; row <= original->Count; ++row) {
-      const WordRow& a = original->Rows[static_cast<std::size_t>(row)];
-      const WordRow& b = loaded->Rows[static_cast<std::size_t>(row)];
+    for (int row = 1; row <= original->Count(); ++row) {
+      const WordRow& a = original->Row(row);
+      const WordRow& b = loaded->Row(row);
       const std::string* cells[] = {&a.Word, &a.Start, &a.Links, &a.End};
       const std::string* back[] = {&b.Word, &b.Start, &b.Links, &b.End};
       for (int column = 0; column < 4; ++column) {
@@ -364,8 +364,8 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
 // loaded rows: their flags, their links and their repeated words.
 std::string LineFromRows(const VocabularyTable& table, int rows, char mark) {
   std::string line;
-  for (int row = 1; row <= std::min(rows, table.Count); ++row) {
-    line += table.Rows[static_cast<std::size_t>(row)].Word.substr(0, 64);
+  for (int row = 1; row <= std::min(rows, table.Count()); ++row) {
+    line += table.Row(row).Word.substr(0, 64);
     line += ' ';
   }
   line += mark;
@@ -619,9 +619,8 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   static Tables tables;
   VocabularyTable& words = TablesLike(tables, earlier).words;
   VocabularyTable& questions = tables.questions;
-  const std::vector<WordRow>& wordsBefore = earlier.words.Rows;
-  const std::vector<WordRow>& questionsBefore = earlier.questions.Rows;
-  const int wordCountBefore = earlier.words.Count, questionCountBefore = earlier.questions.Count;
+  const VocabularyTable& wordsBefore = earlier.words;
+  const VocabularyTable& questionsBefore = earlier.questions;
 
   ReferenceStream model(file);
   const long long wordCount = ReadReferenceInteger(model);
@@ -637,37 +636,37 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
     raised = error.number;
   }
   reader.Close();
-  auto sameRows = [](const std::vector<WordRow>& a, const std::vector<WordRow>& b, std::size_t from) {
-    for (std::size_t row = from; row < a.size(); ++row) {
-      if (!SameRow(a[row], b[row])) return false;
+  // Rows from `from` up to the capacity.
+  auto sameRows = [](const VocabularyTable& a, const VocabularyTable& b, int from) {
+    for (int row = from; row <= a.Capacity(); ++row) {
+      if (!SameRow(a.Row(row), b.Row(row))) return false;
     }
-    return a.size() == b.size();
+    return a.Capacity() == b.Capacity();
   };
   if (!fits) {
     Expect(raised == kErrorSubscriptOutOfRange, [&] { return "counts " + std::to_string(wordCount) + "," + std::to_string(questionCount) + " raised " + std::to_string(raised); });
-    Expect(words.Count == wordCountBefore && questions.Count == questionCountBefore && sameRows(words.Rows, wordsBefore, 0) &&
-               sameRows(questions.Rows, questionsBefore, 0),
+    Expect(words.Count() == wordsBefore.Count() && questions.Count() == questionsBefore.Count() &&
+               sameRows(words, wordsBefore, 0) && sameRows(questions, questionsBefore, 0),
            [] { return std::string("a refused file changed the vocabulary"); });
     return;
   }
   Expect(raised == 0, [&] { return "the load raised " + std::to_string(raised); });
-  Expect(words.Count == wordCount && questions.Count == questionCount, [&] {
-    return "the counts are " + std::to_string(words.Count) + "," + std::to_string(questions.Count) + ", the file says " +
+  Expect(words.Count() == wordCount && questions.Count() == questionCount, [&] {
+    return "the counts are " + std::to_string(words.Count()) + "," + std::to_string(questions.Count()) + ", the file says " +
            std::to_string(wordCount) + "," + std::to_string(questionCount);
   });
   for (VocabularyTable* table : {&words, &questions}) {
-    for (int row = 1; row <= table->Count; ++row) {
+    for (int row = 1; row <= table->Count(); ++row) {
       WordRow expected;
       expected.Word = ReadReferenceText(model);
       expected.Start = ReadReferenceText(model);
       expected.Links = ReadReferenceText(model);
       expected.End = ReadReferenceText(model);
-      const WordRow& cells = table->Rows[static_cast<std::size_t>(row)];
+      const WordRow& cells = table->Row(row);
       Expect(SameRow(cells, expected), [&] { return "loaded row " + std::to_string(row) + ": " + RowText(cells) + ", the file holds " + RowText(expected); });
     }
   }
-  Expect(sameRows(words.Rows, wordsBefore, static_cast<std::size_t>(words.Count) + 1) &&
-             sameRows(questions.Rows, questionsBefore, static_cast<std::size_t>(questions.Count) + 1),
+  Expect(sameRows(words, wordsBefore, words.Count() + 1) && sameRows(questions, questionsBefore, questions.Count() + 1),
          [] { return std::string("the load changed rows above the new counts"); });
 
   ExpectReplies(words, questions, 16, SeedOf(file));
@@ -703,10 +702,10 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
       Tables& tables = made[start];
       if ((start & 4u) == 0) tables = Tables(48, 24);
       if (start & 1u) {
-        for (int i = 1; i <= tables.words.Capacity - 8; ++i) AddWord(tables.words, "F" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= tables.words.Capacity() - 8; ++i) tables.words.Add("F" + std::to_string(i), "1", "0");
       }
       if (start & 2u) {
-        for (int i = 1; i <= tables.questions.Capacity - 8; ++i) AddWord(tables.questions, "Q" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= tables.questions.Capacity() - 8; ++i) tables.questions.Add("Q" + std::to_string(i), "1", "0");
       }
     }
     return made;

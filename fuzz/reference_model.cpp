@@ -189,10 +189,9 @@ long long IntegerOfItem(const ReferenceItem& item) {
 
 ReferenceTable::ReferenceTable(int capacity) : Capacity(capacity), Rows(1) {}
 
-ReferenceTable::ReferenceTable(const VocabularyTable& table) : Capacity(table.Capacity), Rows(1) {
-  const int count = std::clamp(table.Count, 0, static_cast<int>(table.Rows.size()) - 1);
-  for (int row = 1; row <= count; ++row) {
-    Rows.push_back(table.Rows[static_cast<std::size_t>(row)]);
+ReferenceTable::ReferenceTable(const VocabularyTable& table) : Capacity(table.Capacity()), Rows(1) {
+  for (int row = 1; row <= table.Count(); ++row) {
+    Rows.push_back(table.Row(row));
     RowsOfWord[Rows.back().Word].push_back(row);
   }
 }
@@ -296,7 +295,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
   std::string line(original);
   const std::size_t length = line.size();
   if (length == 0) return;
-  // Step 1: marks and commas become blanks; at most ten marks are taken.
+  // Marks and commas become blanks; at most ten marks are taken.
   std::vector<std::size_t> ends{0};
   std::vector<bool> asks{false};
   for (std::size_t p = 1; p <= length && ends.size() <= kSentenceLimit; ++p) {
@@ -313,7 +312,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
     ends.push_back(length);
     asks.push_back(false);
   }
-  // Step 2: the words of each sentence, into the list of its kind.
+  // The words of each sentence, into the list of its kind.
   std::vector<Occurrence> statements, asked;
   for (std::size_t n = 1; n < ends.size(); ++n) {
     const std::size_t first = n == 1 ? 1 : ends[n - 1];
@@ -323,7 +322,7 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
       CollectSentence(line, first, ends[n], statements, words);
     }
   }
-  // Steps 3 and 4.
+  // Flags first, for every occurrence, then the links.
   MergeFlags(statements, words);
   MergeFlags(asked, questions);
   Link(statements, words);
@@ -337,7 +336,7 @@ namespace {
 
 struct Generator {
   std::uint32_t state;
-  // INT(R * n) for the next value R.
+  // The next value R of the generator, scaled to 0..n-1 and rounded down.
   int Draw(int n) {
     state = state * 214013u + 2531011u;
     const long long value = static_cast<long long>((state >> 16) & 0x7FFFu);
@@ -366,17 +365,13 @@ std::string_view LinkNumber(std::string_view links, int j) {
   return links.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
 }
 
-int InUse(const VocabularyTable& table) {
-  return std::clamp(table.Count, 0, static_cast<int>(table.Rows.size()) - 1);
-}
-
 }  // namespace
 
 ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const VocabularyTable& questions,
                                      std::uint32_t state, int walkBound) {
   Generator generator{state};
-  const int wordCount = InUse(words);
-  const int questionCount = InUse(questions);
+  const int wordCount = words.Count();
+  const int questionCount = questions.Count();
   if (wordCount == 0 && questionCount == 0) return {"I have no words in my vocabulary yet!", state, 0};
 
   int choice = 2;
@@ -389,7 +384,7 @@ ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const Vocabul
 
   // The first word: drawn until it has begun a sentence, unless no row has.
   int row = generator.Draw(rows) + 1;
-  auto started = [&](int r) { return table.Rows[static_cast<std::size_t>(r)].Start == "1"; };
+  auto started = [&](int r) { return table.Row(r).Start == "1"; };
   if (!started(row)) {
     bool any = false;
     for (int r = 1; r <= rows && !any; ++r) any = started(r);
@@ -399,7 +394,7 @@ ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const Vocabul
   static const WordRow kEmptyRow;
   ReferenceReply reply;
   for (;;) {
-    const WordRow& cells = row == 0 ? kEmptyRow : table.Rows[static_cast<std::size_t>(row)];
+    const WordRow& cells = row == 0 ? kEmptyRow : table.Row(row);
     reply.text += cells.Word;
     ++reply.words;
     const int toss = generator.Draw(2);

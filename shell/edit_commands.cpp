@@ -28,10 +28,10 @@ void CorrectWord(ConversationState& state) {
   // Blanks typed around the word stay part of it.
   std::string wrong = AsciiUpperCase(ReadLine("Enter Incorrect word : "));
   VocabularyTable* table = &state.WordTable;
-  int row = FindWord(*table, wrong);
+  int row = table->Find(wrong);
   if (row == 0) {
     table = &state.QuestionWordTable;
-    row = FindWord(*table, wrong);
+    row = table->Find(wrong);
   }
   if (row == 0) {
     screen.PrintText("Word not found!", Ending::NewLine);
@@ -44,7 +44,7 @@ void CorrectWord(ConversationState& state) {
   std::string right = AsciiUpperCase(ReadLine("Enter Correct  Word  : "));
   // Only the text changes: flags and links keep the word's place in every
   // learned sentence pattern.
-  SetWordText(*table, row, right);
+  table->Rename(row, right);
   screen.PrintText("Done!", Ending::NewLine);
   screen.PrintEnding(Ending::NewLine);
 }
@@ -55,8 +55,8 @@ void EraseVocabulary(ConversationState& state) {
   ClearConversation(state.BackColour);
   screen.SetForeground(15);
   screen.PrintText(CentreText("All Data Has Been Erased"), Ending::NewLine);
-  ClearTable(state.WordTable);
-  ClearTable(state.QuestionWordTable);
+  state.WordTable.Clear();
+  state.QuestionWordTable.Clear();
   screen.SetColour(state.UserColour, state.BackColour);
 }
 

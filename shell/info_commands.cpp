@@ -51,8 +51,8 @@ void ListPageBreak(const ConversationState& state) {
 
 void PrintListEntries(const ConversationState& state, const VocabularyTable& table) {
   TextScreen& screen = Screen();
-  for (int n = 1; n <= table.Count; ++n) {
-    const WordRow& row = table.Rows[n];
+  for (int n = 1; n <= table.Count(); ++n) {
+    const WordRow& row = table.Row(n);
     screen.PrintNumber(n);
     screen.PrintText(") ");
     screen.PrintText(row.Word, Ending::NextZone);
@@ -73,8 +73,8 @@ void ShowWordCounts(ConversationState& state) {
   state.KeepEcho = true;
   screen.SetColour(15, state.BackColour);
   screen.PrintEnding(Ending::NewLine);
-  screen.PrintText(CentreText("Words          : " + std::to_string(state.WordTable.Count)), Ending::NewLine);
-  screen.PrintText(CentreText("Question Words : " + std::to_string(state.QuestionWordTable.Count)),
+  screen.PrintText(CentreText("Words          : " + std::to_string(state.WordTable.Count())), Ending::NewLine);
+  screen.PrintText(CentreText("Question Words : " + std::to_string(state.QuestionWordTable.Count())),
                    Ending::NewLine);
   screen.PrintEnding(Ending::NewLine);
   screen.SetColour(state.UserColour, state.BackColour);

@@ -8,8 +8,8 @@ namespace kivo {
 namespace {
 
 void WriteRows(RecordFile& file, const VocabularyTable& table, const RowProgress& afterRow) {
-  for (int row = 1; row <= table.Count; ++row) {
-    const WordRow& cells = table.Rows[row];
+  for (int row = 1; row <= table.Count(); ++row) {
+    const WordRow& cells = table.Row(row);
     file.WriteTextField(cells.Word, false);
     file.WriteTextField(cells.Start, false);
     file.WriteTextField(cells.Links, false);
@@ -18,27 +18,26 @@ void WriteRows(RecordFile& file, const VocabularyTable& table, const RowProgress
   }
 }
 
-void ReadRows(RecordFile& file, VocabularyTable& table, const RowProgress& afterRow) {
-  for (int row = 1; row <= table.Count; ++row) {
-    WordRow& cells = table.Rows[row];
+void ReadRows(RecordFile& file, VocabularyTable& table, int count, const RowProgress& afterRow) {
+  table.ReplaceRows(count, [&](int, WordRow& cells) {
     cells.Word = file.ReadTextItem();
     cells.Start = file.ReadTextItem();
     cells.Links = file.ReadTextItem();
     cells.End = file.ReadTextItem();
     if (afterRow) afterRow();
-  }
+  });
 }
 
 bool FitsTable(long long count, const VocabularyTable& table) {
-  return count >= 0 && count <= table.Capacity && count < static_cast<long long>(table.Rows.size());
+  return count >= 0 && count <= table.Capacity();
 }
 
 }  // namespace
 
 void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
                      const StampSource& stamp, const RowProgress& afterRow) {
-  file.WriteIntegerField(words.Count, false);
-  file.WriteIntegerField(questions.Count, true);
+  file.WriteIntegerField(words.Count(), false);
+  file.WriteIntegerField(questions.Count(), true);
   WriteRows(file, words, afterRow);
   WriteRows(file, questions, afterRow);
   file.EndRecord();
@@ -59,12 +58,8 @@ void ReadVocabulary(RecordFile& file, VocabularyTable& words, VocabularyTable& q
   // A count the tables cannot hold refuses the whole file while the
   // vocabulary in memory is still untouched.
   if (!FitsTable(wordCount, words) || !FitsTable(questionCount, questions)) RaiseError(kErrorSubscriptOutOfRange);
-  words.Count = static_cast<int>(wordCount);
-  questions.Count = static_cast<int>(questionCount);
-  ReadRows(file, words, afterRow);
-  ReadRows(file, questions, afterRow);
-  RowsReplaced(words);
-  RowsReplaced(questions);
+  ReadRows(file, words, static_cast<int>(wordCount), afterRow);
+  ReadRows(file, questions, static_cast<int>(questionCount), afterRow);
 }
 
 }  // namespace kivo

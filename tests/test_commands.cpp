@@ -124,12 +124,12 @@ TEST(CorrectWord, ReplacesTheTextOfTheWordFound) {
   session.Say("are you helo?");
   session.Type("#CORRECT\rhelo\rhello\r");
   session.Turn();
-  EXPECT_EQ(session.state.WordTable.Rows[1].Word, "HELLO");
-  EXPECT_EQ(session.state.WordTable.Rows[1].Links, "2|");   // flags and links stay
-  EXPECT_EQ(session.state.QuestionWordTable.Rows[3].Word, "HELO");
+  EXPECT_EQ(session.state.WordTable.Row(1).Word, "HELLO");
+  EXPECT_EQ(session.state.WordTable.Row(1).Links, "2|");   // flags and links stay
+  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HELO");
   session.Type("#CORRECT\rhelo\rhullo\r");
   session.Turn();
-  EXPECT_EQ(session.state.QuestionWordTable.Rows[3].Word, "HULLO");
+  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HULLO");
 }
 
 TEST(CorrectWord, AWordNotFoundEndsEarlyAndStaysOnScreen) {

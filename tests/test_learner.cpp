@@ -22,8 +22,8 @@ std::string Typed(std::string line) { return AsciiUpperCase(std::move(line)) + "
 
 std::vector<Row> RowsOf(const VocabularyTable& table) {
   std::vector<Row> rows;
-  for (int r = 1; r <= table.Count; ++r) {
-    const WordRow& cells = table.Rows[r];
+  for (int r = 1; r <= table.Count(); ++r) {
+    const WordRow& cells = table.Row(r);
     rows.push_back({cells.Word, cells.Start, cells.Links, cells.End});
   }
   return rows;
@@ -57,7 +57,7 @@ TEST_P(LearningExamples, FillTheTablesExactly) {
   LearnLine(Typed(example.Line), words, questions);
   EXPECT_EQ(Describe(RowsOf(words)), Describe(example.Statements)) << "line: " << example.Line;
   EXPECT_EQ(Describe(RowsOf(questions)), Describe(example.Questions)) << "line: " << example.Line;
-  EXPECT_EQ(words.Rows[0].Word + words.Rows[0].Links + questions.Rows[0].Word, "");
+  EXPECT_EQ(words.Row(0).Word + words.Row(0).Links + questions.Row(0).Word, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,11 +116,11 @@ TEST(Learner, AnyByteBelongsToAWord) {
   VocabularyTable questions(kQuestionWordCapacity);
   std::string line("A\0B\xFF\x01 \x7F.", 8);
   LearnLine(line + " ", words, questions);
-  ASSERT_EQ(words.Count, 2);
-  EXPECT_EQ(words.Rows[1].Word, std::string("A\0B\xFF\x01", 5));
-  EXPECT_EQ(words.Rows[1].Links, "2|");
-  EXPECT_EQ(words.Rows[2].Word, "\x7F");
-  EXPECT_EQ(words.Rows[2].End, "1");
+  ASSERT_EQ(words.Count(), 2);
+  EXPECT_EQ(words.Row(1).Word, std::string("A\0B\xFF\x01", 5));
+  EXPECT_EQ(words.Row(1).Links, "2|");
+  EXPECT_EQ(words.Row(2).Word, "\x7F");
+  EXPECT_EQ(words.Row(2).End, "1");
 }
 
 TEST(Learner, LaterLinesRaiseFlagsAndAddOnlyNewLinks) {
@@ -139,13 +139,13 @@ TEST(Learner, RenamedDuplicatesAreLinkedAtTheLowerRowAndAllTakeFlags) {
   VocabularyTable words(kWordCapacity);
   VocabularyTable questions(kQuestionWordCapacity);
   LearnLine(Typed("a b c"), words, questions);
-  SetWordText(words, 3, "A");   // rows 1 and 3 now both hold A
+  words.Rename(3, "A");   // rows 1 and 3 now both hold A
   LearnLine(Typed("b a."), words, questions);
-  EXPECT_EQ(words.Rows[2].Links, "3|1|");
-  EXPECT_EQ(words.Rows[1].End, "1");
-  EXPECT_EQ(words.Rows[3].End, "1");
-  EXPECT_EQ(words.Rows[3].Start, "0");
-  EXPECT_EQ(words.Count, 3);
+  EXPECT_EQ(words.Row(2).Links, "3|1|");
+  EXPECT_EQ(words.Row(1).End, "1");
+  EXPECT_EQ(words.Row(3).End, "1");
+  EXPECT_EQ(words.Row(3).Start, "0");
+  EXPECT_EQ(words.Count(), 3);
 }
 
 // A full table stores nothing more: an occurrence that could not be stored
@@ -154,20 +154,20 @@ TEST(Learner, RenamedDuplicatesAreLinkedAtTheLowerRowAndAllTakeFlags) {
 TEST(Learner, AFullTableTakesNoLinksToOrFromWordsItCannotHold) {
   VocabularyTable words(kWordCapacity);
   VocabularyTable questions(kQuestionWordCapacity);
-  for (int i = 1; i <= kWordCapacity - 1; ++i) AddWord(words, "X" + std::to_string(i), "0", "0");
+  for (int i = 1; i <= kWordCapacity - 1; ++i) words.Add("X" + std::to_string(i), "0", "0");
   LearnLine(Typed("a x1 b x2 x3."), words, questions);
-  EXPECT_EQ(words.Count, kWordCapacity);
-  EXPECT_EQ(words.Rows[1000].Word, "A");
-  EXPECT_EQ(words.Rows[1000].Links, "1|");
-  EXPECT_EQ(FindWord(words, "B"), 0);
-  EXPECT_EQ(words.Rows[1].Links, "");     // X1 -> B not made
-  EXPECT_EQ(words.Rows[2].Links, "3|");   // X2 -> X3 made
-  EXPECT_EQ(words.Rows[3].End, "1");
-  EXPECT_EQ(words.Rows[1].Start, "0");
+  EXPECT_EQ(words.Count(), kWordCapacity);
+  EXPECT_EQ(words.Row(1000).Word, "A");
+  EXPECT_EQ(words.Row(1000).Links, "1|");
+  EXPECT_EQ(words.Find("B"), 0);
+  EXPECT_EQ(words.Row(1).Links, "");     // X1 -> B not made
+  EXPECT_EQ(words.Row(2).Links, "3|");   // X2 -> X3 made
+  EXPECT_EQ(words.Row(3).End, "1");
+  EXPECT_EQ(words.Row(1).Start, "0");
 
   LearnLine(Typed("c?"), words, questions);   // the question table still takes words
-  EXPECT_EQ(questions.Count, 1);
-  EXPECT_EQ(questions.Rows[1].Word, "C");
+  EXPECT_EQ(questions.Count(), 1);
+  EXPECT_EQ(questions.Row(1).Word, "C");
 }
 
 // "W1 W2 ... Wn", words separated by single blanks.
@@ -186,41 +186,41 @@ TEST(Learner, WordsOfOneKindPastThe200thInALineAreIgnored) {
   std::string line = Numbered("W", 1, 150) + ". " + Numbered("W", 151, 250) + "? " + Numbered("V", 1, 120) +
                      ". LATE WORDS. HOW ARE YOU? ";
   LearnLine(line, words, questions);
-  EXPECT_EQ(words.Count, 200);
-  EXPECT_EQ(words.Rows[150].End, "1");
-  EXPECT_EQ(words.Rows[150].Links, "");
-  EXPECT_EQ(words.Rows[151].Word, "V1");
-  EXPECT_EQ(words.Rows[151].Start, "1");
-  EXPECT_EQ(words.Rows[199].Links, "200|");
-  EXPECT_EQ(words.Rows[200].Word, "V50");
-  EXPECT_EQ(words.Rows[200].Links, "");
-  EXPECT_EQ(words.Rows[200].End, "0");
-  EXPECT_EQ(FindWord(words, "V51"), 0);
-  EXPECT_EQ(FindWord(words, "LATE"), 0);
+  EXPECT_EQ(words.Count(), 200);
+  EXPECT_EQ(words.Row(150).End, "1");
+  EXPECT_EQ(words.Row(150).Links, "");
+  EXPECT_EQ(words.Row(151).Word, "V1");
+  EXPECT_EQ(words.Row(151).Start, "1");
+  EXPECT_EQ(words.Row(199).Links, "200|");
+  EXPECT_EQ(words.Row(200).Word, "V50");
+  EXPECT_EQ(words.Row(200).Links, "");
+  EXPECT_EQ(words.Row(200).End, "0");
+  EXPECT_EQ(words.Find("V51"), 0);
+  EXPECT_EQ(words.Find("LATE"), 0);
   // 100 question words, then the last question: all 103 are learned.
-  EXPECT_EQ(questions.Count, 103);
-  EXPECT_EQ(questions.Rows[100].Links, "");
-  EXPECT_EQ(questions.Rows[101].Word, "HOW");
-  EXPECT_EQ(questions.Rows[103].End, "1");
+  EXPECT_EQ(questions.Count(), 103);
+  EXPECT_EQ(questions.Row(100).Links, "");
+  EXPECT_EQ(questions.Row(101).Word, "HOW");
+  EXPECT_EQ(questions.Row(103).End, "1");
 
   // A known word past the 200th is not even flagged.
   VocabularyTable again(kWordCapacity);
-  AddWord(again, "KNOWN", "0", "0");
+  again.Add("KNOWN", "0", "0");
   LearnLine(Numbered("W", 1, 200) + " KNOWN. ", again, questions);
-  EXPECT_EQ(again.Rows[1].End, "0");
-  EXPECT_EQ(again.Rows[201].Links, "");
-  EXPECT_EQ(again.Count, 201);
+  EXPECT_EQ(again.Row(1).End, "0");
+  EXPECT_EQ(again.Row(201).Links, "");
+  EXPECT_EQ(again.Count(), 201);
 }
 
 TEST(Learner, ALineWithoutTheAppendedBlankIsLearnedSafely) {
   VocabularyTable words(kWordCapacity);
   VocabularyTable questions(kQuestionWordCapacity);
   LearnLine("END?TAIL", words, questions);
-  EXPECT_EQ(questions.Rows[1].End, "1");
-  ASSERT_EQ(words.Count, 1);
-  EXPECT_EQ(words.Rows[1].Word, "TAIL");
+  EXPECT_EQ(questions.Row(1).End, "1");
+  ASSERT_EQ(words.Count(), 1);
+  EXPECT_EQ(words.Row(1).Word, "TAIL");
   // The end position is the last character itself, inside the word.
-  EXPECT_EQ(words.Rows[1].End, "0");
+  EXPECT_EQ(words.Row(1).End, "0");
 }
 
 }  // namespace

@@ -62,18 +62,18 @@ TEST(Conversation, TurnDetailsInProcess) {
   ProgramSession session;
   session.Say("");   // nothing known: the no-words reply, nothing learned
   EXPECT_EQ(session.state.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.WordTable.Count, 0);
+  EXPECT_EQ(session.state.WordTable.Count(), 0);
 
   // Only a-z are upper-cased; every other byte is kept.
   session.Say("caf\x82 na\xefve");
-  ASSERT_EQ(session.state.WordTable.Count, 2);
-  EXPECT_EQ(session.state.WordTable.Rows[1].Word, "CAF\x82");
-  EXPECT_EQ(session.state.WordTable.Rows[2].Word, "NA\xEFVE");
+  ASSERT_EQ(session.state.WordTable.Count(), 2);
+  EXPECT_EQ(session.state.WordTable.Row(1).Word, "CAF\x82");
+  EXPECT_EQ(session.state.WordTable.Row(2).Word, "NA\xEFVE");
   EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
 
   // An empty line with words known is answered from them and teaches nothing.
   session.Say("");
-  EXPECT_EQ(session.state.WordTable.Count, 2);
+  EXPECT_EQ(session.state.WordTable.Count(), 2);
   EXPECT_NE(session.state.LastReply, kNoWordsReply);
   EXPECT_EQ(session.state.FileName, "");
 }

@@ -1,5 +1,6 @@
 // Composing replies: forced replies, the exact order of the random draws,
-// and the three ways a vocabulary from a file could trap the walk.
+// and the ways a vocabulary from a file could trap the walk: no starting
+// word, a cycle that never stops, links that lead nowhere.
 #include "engine/reply.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,8 @@ struct Vocabulary {
 
 // Fills a table from rows given as {Word, Start, Links, End}, as a load does.
 void Fill(VocabularyTable& table, const std::vector<WordRow>& rows) {
-  ClearTable(table);
-  for (std::size_t i = 0; i < rows.size(); ++i) table.Rows[i + 1] = rows[i];
-  table.Count = static_cast<int>(rows.size());
-  RowsReplaced(table);
+  table.Clear();
+  table.ReplaceRows(static_cast<int>(rows.size()), [&](int row, WordRow& cells) { cells = rows[static_cast<std::size_t>(row) - 1]; });
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -120,22 +119,22 @@ TEST_F(Reply, RepliesWalkLearnedLinksAndEndWithTheirMark) {
     const VocabularyTable& table = mark == '?' ? vocabulary.Questions : vocabulary.Words;
     questions += mark == '?';
     std::vector<std::string> words = Split(reply.substr(0, reply.size() - 1));
-    int row = FindWord(table, words.front());
+    int row = table.Find(words.front());
     ASSERT_NE(row, 0) << reply;
-    EXPECT_EQ(table.Rows[row].Start, "1") << reply;
+    EXPECT_EQ(table.Row(row).Start, "1") << reply;
     for (std::size_t w = 1; w < words.size(); ++w) {
-      int next = FindWord(table, words[w]);
+      int next = table.Find(words[w]);
       ASSERT_NE(next, 0) << reply;
-      EXPECT_NE(("|" + table.Rows[row].Links).find("|" + std::to_string(next) + "|"), std::string::npos) << reply;
+      EXPECT_NE(("|" + table.Row(row).Links).find("|" + std::to_string(next) + "|"), std::string::npos) << reply;
       row = next;
     }
-    EXPECT_TRUE(table.Rows[row].End == "1" || table.Rows[row].Links.empty()) << reply;
+    EXPECT_TRUE(table.Row(row).End == "1" || table.Row(row).Links.empty()) << reply;
   }
   EXPECT_GT(questions, 40);    // about one in three
   EXPECT_LT(questions, 160);
 }
 
-// Hazard 1: no row has begun a sentence (a vocabulary file can say so).
+// No row has begun a sentence (a vocabulary file can say so).
 // The search ends: the first probed row starts the reply, and the draws are
 // one probe and then the walk's.
 TEST_F(Reply, NoStartingWordStillEndsWithTheFirstProbedRow) {
@@ -157,12 +156,12 @@ TEST_F(Reply, ASingleStartingWordAmongAThousandIsFound) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(vocabulary.Reply(), "LAST.");
 }
 
-// Hazard 2: a cycle of words that never ended a sentence. The walk stops at
+// A cycle of words that never ended a sentence. The walk stops at
 // its bound, with the mark straight after the last word.
 TEST_F(Reply, ACycleWithoutStoppingWordsIsCutAtTheBound) {
   vocabulary.Learn("a b a b .");
-  ASSERT_EQ(vocabulary.Words.Rows[1].End, "0");
-  ASSERT_EQ(vocabulary.Words.Rows[2].End, "0");
+  ASSERT_EQ(vocabulary.Words.Row(1).End, "0");
+  ASSERT_EQ(vocabulary.Words.Row(2).End, "0");
   std::string reply = vocabulary.Reply();
   std::vector<std::string> words = Split(reply);
   ASSERT_EQ(words.size(), static_cast<std::size_t>(kMaxReplyWords));
@@ -183,7 +182,7 @@ TEST_F(Reply, RepliesThatCanEndAreNeverCut) {
   }
 }
 
-// Hazard 3: a link that names no row in use, or is no plain number, is read
+// A link that names no row in use, or is no plain number, is read
 // as row 0: an empty word is appended and the walk ends there.
 TEST_F(Reply, LinksOutsideTheTableLeadToTheEmptyRow) {
   for (std::string links : {"0|", "3|", "1001|", "99999999999999999999|", "|", "-3|", "abc|", "1x|", "+2|", " 2|",
@@ -209,21 +208,6 @@ TEST_F(Reply, AQuestionWordWithTheLinkTextZeroEndsTheQuestion) {
   Fill(vocabulary.Words, {{"WHAT", "1", "0", "0"}});   // a statement follows it to row 0
   Fill(vocabulary.Questions, {});
   EXPECT_EQ(vocabulary.Reply(), "WHAT .");
-}
-
-TEST_F(Reply, RowZeroIsReadAsEmptyWhateverItHolds) {
-  Fill(vocabulary.Words, {{"HELLO", "1", "0|", "0"}});
-  vocabulary.Words.Rows[0] = WordRow{"JUNK", "1", "1|", "0"};
-  EXPECT_EQ(vocabulary.Reply(), "HELLO .");
-}
-
-TEST_F(Reply, CountsBeyondTheRowsAreHeldToTheTable) {
-  Fill(vocabulary.Words, {{"HELLO", "1", "", "1"}});
-  vocabulary.Words.Count = 5000;   // broken by hand, never by the store
-  for (int i = 0; i < 20; ++i) {
-    std::string reply = vocabulary.Reply();
-    EXPECT_EQ(reply.back(), '.');
-  }
 }
 
 }  // namespace

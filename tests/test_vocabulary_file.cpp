@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,9 +24,11 @@ const std::string kTime = "09:30:00";
 const std::string kDate = "12-31-1999";
 const std::string kStamp = "\r\n09:30:00      12-31-1999\r\n";
 
+// Sets one row, and the rows in use up to it, as loading a file would.
 void SetRow(VocabularyTable& table, int row, std::string word, std::string start, std::string links, std::string end) {
-  table.Rows[row] = WordRow{std::move(word), std::move(start), std::move(links), std::move(end)};
-  if (row > table.Count) table.Count = row;
+  table.ReplaceRows(std::max(row, table.Count()), [&](int filled, WordRow& cells) {
+    if (filled == row) cells = WordRow{word, start, links, end};
+  });
 }
 
 class VocabularyFileTest : public ::testing::Test {
@@ -69,12 +72,12 @@ class VocabularyFileTest : public ::testing::Test {
 };
 
 void ExpectSameRows(const VocabularyTable& a, const VocabularyTable& b) {
-  ASSERT_EQ(a.Count, b.Count);
-  for (int row = 1; row <= a.Capacity; ++row) {
-    EXPECT_EQ(a.Rows[row].Word, b.Rows[row].Word) << "row " << row;
-    EXPECT_EQ(a.Rows[row].Start, b.Rows[row].Start) << "row " << row;
-    EXPECT_EQ(a.Rows[row].Links, b.Rows[row].Links) << "row " << row;
-    EXPECT_EQ(a.Rows[row].End, b.Rows[row].End) << "row " << row;
+  ASSERT_EQ(a.Count(), b.Count());
+  for (int row = 1; row <= a.Capacity(); ++row) {
+    EXPECT_EQ(a.Row(row).Word, b.Row(row).Word) << "row " << row;
+    EXPECT_EQ(a.Row(row).Start, b.Row(row).Start) << "row " << row;
+    EXPECT_EQ(a.Row(row).Links, b.Row(row).Links) << "row " << row;
+    EXPECT_EQ(a.Row(row).End, b.Row(row).End) << "row " << row;
   }
 }
 
@@ -120,8 +123,6 @@ TEST_F(VocabularyFileTest, AFullVocabularyWithOddWordsSurvivesSaveAndLoad) {
   for (int row = 1; row <= kQuestionWordCapacity; ++row) {
     SetRow(questions_, row, "Q" + std::to_string(row), "1", std::to_string(row) + "|", "1");
   }
-  RowsReplaced(words_);
-  RowsReplaced(questions_);
   Save(words_, questions_);
 
   VocabularyTable words(kWordCapacity), questions(kQuestionWordCapacity);
@@ -134,27 +135,25 @@ TEST_F(VocabularyFileTest, AFullVocabularyWithOddWordsSurvivesSaveAndLoad) {
   ExpectSameRows(words, words_);
   ExpectSameRows(questions, questions_);
   // The loaded rows are found by the store's lookup.
-  EXPECT_EQ(FindWord(words, "W500"), 500);
-  EXPECT_EQ(FindWord(words, "TWO WORDS"), 2);
-  EXPECT_EQ(FindWord(words, "STALE"), 0);
-  EXPECT_EQ(FindWord(questions, "Q500"), 500);
+  EXPECT_EQ(words.Find("W500"), 500);
+  EXPECT_EQ(words.Find("TWO WORDS"), 2);
+  EXPECT_EQ(words.Find("STALE"), 0);
+  EXPECT_EQ(questions.Find("Q500"), 500);
 }
 
 TEST_F(VocabularyFileTest, LoadingFillsRowsInPlace) {
   for (int row = 1; row <= 5; ++row) SetRow(words_, row, "OLD" + std::to_string(row), "1", "1|", "1");
   SetRow(questions_, 1, "OLDQ", "1", "", "1");
-  RowsReplaced(words_);
-  RowsReplaced(questions_);
 
   // Fewer rows: the counts drop, rows above keep their old cells.
   ASSERT_EQ(Load("2,0\r\n\"A\",\"1\",\"\",\"0\"\r\n\"B\",\"0\",\"1|\",\"1\"\r\n" + kStamp, words_, questions_), 0);
-  EXPECT_EQ(words_.Count, 2);
-  EXPECT_EQ(questions_.Count, 0);
-  EXPECT_EQ(words_.Rows[2].Links, "1|");
-  EXPECT_EQ(words_.Rows[3].Word, "OLD3");
-  EXPECT_EQ(questions_.Rows[1].Word, "OLDQ");
-  EXPECT_EQ(FindWord(words_, "OLD3"), 0);   // outside the rows in use
-  EXPECT_EQ(FindWord(words_, "B"), 2);
+  EXPECT_EQ(words_.Count(), 2);
+  EXPECT_EQ(questions_.Count(), 0);
+  EXPECT_EQ(words_.Row(2).Links, "1|");
+  EXPECT_EQ(words_.Row(3).Word, "OLD3");
+  EXPECT_EQ(questions_.Row(1).Word, "OLDQ");
+  EXPECT_EQ(words_.Find("OLD3"), 0);   // outside the rows in use
+  EXPECT_EQ(words_.Find("B"), 2);
 }
 
 TEST_F(VocabularyFileTest, OddFilesLoadAsTheItemStreamSays) {
@@ -162,41 +161,39 @@ TEST_F(VocabularyFileTest, OddFilesLoadAsTheItemStreamSays) {
   ASSERT_EQ(Load("3,1\r\n\"A\",\"1\",\"\",\"1\"\r\n\"B\",\"1\",\"\",\"1\"\r\n\"Q\",\"1\",\"\",\"1\"\r\n", words_,
                  questions_),
             0);
-  EXPECT_EQ(words_.Rows[3].Word, "Q");
-  EXPECT_EQ(questions_.Rows[1].Word, "");   // past the end: empty cells
+  EXPECT_EQ(words_.Row(3).Word, "Q");
+  EXPECT_EQ(questions_.Row(1).Word, "");   // past the end: empty cells
 
   // Items are what matter, not lines.
   ASSERT_EQ(Load("1,0,\"X\",\"1\"\r\n\"2|\"\r\n\"0\"", words_, questions_), 0);
-  EXPECT_EQ(words_.Rows[1].Links, "2|");
-  EXPECT_EQ(words_.Rows[1].End, "0");
+  EXPECT_EQ(words_.Row(1).Links, "2|");
+  EXPECT_EQ(words_.Row(1).End, "0");
 
   // Plain text: the counts read as 0, no rows.
   ASSERT_EQ(Load("Hello there, how are you?\r\nFine.\r\n", words_, questions_), 0);
-  EXPECT_EQ(words_.Count, 0);
-  EXPECT_EQ(questions_.Count, 0);
+  EXPECT_EQ(words_.Count(), 0);
+  EXPECT_EQ(questions_.Count(), 0);
 
   // Truncated in the middle of a row; NUL bytes are kept, 0x1A ends the data.
   const char truncated[] = "2,0\r\n\"A\0B\",\"1\",\"3|\",\"1\"\r\n\"C\",\"0\x1A\",\"x\"";
   ASSERT_EQ(Load(std::string(truncated, sizeof truncated - 1), words_, questions_), 0);
-  EXPECT_EQ(words_.Rows[1].Word, std::string("A\0B", 3));
-  EXPECT_EQ(words_.Rows[2].Start, "0");
-  EXPECT_EQ(words_.Rows[2].Links, "");
-  EXPECT_EQ(words_.Rows[2].End, "");
+  EXPECT_EQ(words_.Row(1).Word, std::string("A\0B", 3));
+  EXPECT_EQ(words_.Row(2).Start, "0");
+  EXPECT_EQ(words_.Row(2).Links, "");
+  EXPECT_EQ(words_.Row(2).End, "");
 
   // Links that point nowhere are stored as read.
   ASSERT_EQ(Load("4,0\r\n\"A\",\"1\",\"0|\",\"1\"\r\n\"B\",\"1\",\"99999|\",\"1\"\r\n\"C\",\"1\",\"abc|\",\"1\"\r\n"
                  "\"D\",\"1\",\"7\",\"1\"\r\n",
                  words_, questions_),
             0);
-  EXPECT_EQ(words_.Rows[2].Links, "99999|");
-  EXPECT_EQ(words_.Rows[4].Links, "7");
+  EXPECT_EQ(words_.Row(2).Links, "99999|");
+  EXPECT_EQ(words_.Row(4).Links, "7");
 }
 
 TEST_F(VocabularyFileTest, CountsTheTablesCannotHoldChangeNothing) {
   SetRow(words_, 1, "KEEP", "1", "1|", "1");
   SetRow(questions_, 1, "ME", "1", "", "1");
-  RowsReplaced(words_);
-  RowsReplaced(questions_);
   const VocabularyTable wordsBefore = words_, questionsBefore = questions_;
 
   for (const char* header : {"99999,0", "-5,0", "0,-5", "1001,0", "0,501", "1,99999", "&HFFFFFFFF,0", "1E30,1"}) {
@@ -207,12 +204,12 @@ TEST_F(VocabularyFileTest, CountsTheTablesCannotHoldChangeNothing) {
     EXPECT_EQ(rows, 0) << header;
     ExpectSameRows(words_, wordsBefore);
     ExpectSameRows(questions_, questionsBefore);
-    EXPECT_EQ(FindWord(words_, "KEEP"), 1);
+    EXPECT_EQ(words_.Find("KEEP"), 1);
   }
   // The capacities themselves are fine.
   EXPECT_EQ(Load("1000,500\r\n", words_, questions_), 0);
-  EXPECT_EQ(words_.Count, 1000);
-  EXPECT_EQ(questions_.Count, 500);
+  EXPECT_EQ(words_.Count(), 1000);
+  EXPECT_EQ(questions_.Count(), 500);
 }
 
 TEST_F(VocabularyFileTest, WordsWithQuotesAreWrittenUnchanged) {
