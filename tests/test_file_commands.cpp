@@ -155,6 +155,22 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
   EXPECT_EQ(empty.Row(4), " USER: ? #QUIT");
 }
 
+// Words the file format cannot hold as they are still give a file that
+// loads back row for row, and saves again to the same bytes.
+TEST_F(FileCommandsTest, QuotedAndOverlongWordsSaveLoadAndSaveAgainAlike) {
+  Write("words.txt", "he said \"hi\" there\r\n" + std::string(5000, 'w') + "\r\n");
+  Run("#text\rwords.txt\r#save\rfirst\r#QUIT\r");
+  Run("#load\rfirst\r#save\rsecond\r#QUIT\r");
+  const std::string first = Body("FIRST.KV");
+  EXPECT_EQ(first, Body("SECOND.KV"));
+  // HE SAID 'HI' THERE, then the item's first 4,096 letters (cut to 4,095)
+  // and its last 904: six rows, six records.
+  EXPECT_EQ(first.substr(0, 5), "6,0\r\n");
+  EXPECT_NE(first.find("\"'HI'\",\"0\",\"4|\",\"0\""), std::string::npos) << first.substr(0, 200);
+  EXPECT_NE(first.find("\"" + std::string(4095, 'W') + "\""), std::string::npos);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 7);
+}
+
 TEST_F(FileCommandsTest, CopyAppendsTheLastReply) {
   Run("#copy\r#QUIT\r");
   EXPECT_EQ(Read("COMMENTS.DAT"), "\r\n");
