@@ -24,6 +24,7 @@
 
 #include "console/cp437.h"
 #include "frontends/font/font.h"
+#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
@@ -130,13 +131,16 @@ class WindowFrontend final : public Frontend {
     Screen().SetChangeListener([this] { RequestRedraw(); });
     Screen().SetBeepHandler([this] { Push(kBeep); });
     SDL_StartTextInput();
+    // A signal interrupts the program, which then ends as after "#QUIT" and
+    // closes the window through kProgramEnded.
+    EndSignals signals(nullptr);
     std::thread worker([this, &program] { RunProgram(program); });
     PumpEvents();
     worker.join();
     Screen().SetChangeListener(nullptr);
     Screen().SetBeepHandler(nullptr);
     CloseWindow();
-    return status_;
+    return signals.ExitStatus(status_);
   }
 
  private:
@@ -403,7 +407,8 @@ void ReportNoWindow() {
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
-  // Signals keep their usual meaning; the close button alone becomes a key.
+  // SIGINT and SIGTERM end the program (EndSignals), not as SDL_QUIT; the
+  // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Without a display (a terminal over ssh, a CI job) there is nothing to

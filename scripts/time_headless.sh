@@ -7,6 +7,7 @@ set -euo pipefail
 KIVO=${1:-build/kivo}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 
 nanoseconds() { date +%s%N; }
 # Prints nanoseconds as milliseconds with two decimals.

@@ -13,6 +13,7 @@ kivo=$(realpath "$1")
 command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/install-deps)"; exit 1; }
 
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 socket="kivo-terminal-test-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset TMUX DISPLAY WAYLAND_DISPLAY

@@ -20,7 +20,7 @@ if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
   done
   # No display: the window front-end says so and ends at once.
   status=0
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$kivo" --window </dev/null 2>&1) || status=$?
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$kivo" --window --no-recovery </dev/null 2>&1) || status=$?
   if [ "$status" -ne 1 ] || ! grep -q "window cannot be used" <<<"$output"; then
     echo "FAIL: without a display, kivo --window should end with status 1 and a message (status $status: $output)"
     exit 1
@@ -37,6 +37,7 @@ source "$here/window_test_lib.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
