@@ -82,8 +82,10 @@ void WakeMainThread() {
   errno = savedErrno;
 }
 
-// Puts the terminal back as it was before the front-end started. Everything
-// the front-end turns on in the terminal is turned off here, and only here.
+// Puts the terminal back as it was before the front-end started. Whatever
+// the front-end turns on in the terminal is turned off here; the crash path,
+// which cannot call curses, writes the bytes that PrepareCrashRestore
+// gathers for the same (a mode turned on by hand needs its "off" there too).
 void RestoreTerminal() {
   if (gCursesActive.exchange(false)) endwin();
 }

@@ -404,6 +404,26 @@ void ReportNoWindow() {
   std::fprintf(stderr, "kivo: no window: %s\n", SDL_GetError());
 }
 
+// SDL fell back to a driver that shows nothing: the display's own driver
+// is asked again for the reason it failed (a refused connection, say).
+void ReportInvisibleDriver(const char* driver) {
+  std::string fallback = driver;
+  std::string reason;
+  SDL_VideoQuit();
+  for (const char* display : {"x11", "wayland"}) {
+    // Only the drivers whose display is named.
+    if (!std::getenv(std::strcmp(display, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
+    if (SDL_VideoInit(display) != 0) {
+      if (!reason.empty()) reason += "; ";
+      reason += std::string(display) + ": " + SDL_GetError();
+    } else {
+      SDL_VideoQuit();
+    }
+  }
+  std::fprintf(stderr, "kivo: no window: SDL found only its \"%s\" video driver, which shows nothing (%s)\n",
+               fallback.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
@@ -425,6 +445,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "evdev") == 0);
   if (invisible && !(requested && std::strstr(requested, driver))) {
+    ReportInvisibleDriver(driver);
     SDL_Quit();
     return nullptr;
   }

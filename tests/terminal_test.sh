@@ -3,7 +3,9 @@
 # the frames drawn with box characters, the greeting, a typed line and its
 # reply in their colours, the line editor's keys, a typed accent, the bell,
 # a terminal too small and then larger again, keys typed during a long
-# import, and the terminal left usable after #QUIT, SIGHUP and a crash.
+# import, and the terminal left usable after #QUIT, SIGHUP and a crash;
+# unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM and a
+# killed tmux session, and said so once the terminal is back.
 #
 # Usage: terminal_test.sh KIVO_BINARY
 # Needs tmux (scripts/install-deps). Runs without a terminal or a display.
@@ -49,6 +51,8 @@ wait_row() {
   fail "row $n should read \"$text\", not \"$(row "$n")\""
   return 1
 }
+# The number of recovery files in FOLDER (the state folder).
+recovery_files() { find "$1/kivotalk" -name 'RECOVERED-*.KV' 2>/dev/null | wc -l; }
 # Waits up to SECONDS (10) for TEXT anywhere in the pane.
 wait_text() {
   local text=$1 seconds=${2:-10}
@@ -180,7 +184,25 @@ keys Escape
 sleep 0.2
 typed "#quit"
 keys Enter
+wait_text "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" &&
+  echo "ok: #QUIT keeps the imported words and says so after the terminal is back"
 expect_exit 0 "#QUIT after an import with keys typed ahead: status 0, terminal restored"
+
+# --- Ctrl+C and SIGTERM end the program through its own path ---------------
+for end in C-c TERM; do
+  before=$(recovery_files "$XDG_STATE_HOME")
+  start_kivo "'$kivo' --terminal"
+  wait_row 9 "║$(printf '%34s' '')Version 2.4$(printf '%33s' '')║"
+  keys Enter
+  wait_row 4 " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP"
+  typed "keep these"   # fewer than fifteen keys: none is dropped
+  keys Enter
+  wait_row 6 " KIVO: KEEP THESE."
+  if [ "$end" = C-c ]; then keys C-c; status=130; else kill -TERM "$KIVO_PID"; status=143; fi
+  wait_text "kivo: unsaved words kept in" || true
+  [ "$(recovery_files "$XDG_STATE_HOME")" -eq $((before + 1)) ] || fail "$end left no recovery file"
+  expect_exit $status "$end: status $status, words kept, terminal restored"
+done
 
 # --- the default front-end without a display is the terminal; SIGHUP ends it cleanly
 start_kivo "'$kivo'"
@@ -193,6 +215,23 @@ start_kivo "'$kivo' --terminal"
 wait_row 1 "$frame_top"
 kill -SEGV "$KIVO_PID"
 expect_exit 139 "crash: terminal restored"
+
+# --- a killed tmux session: SIGHUP, with the terminal gone -------------------
+gone_state="$work/gone-state"
+t new-session -d -x 80 -y 25 -s gone "XDG_STATE_HOME='$gone_state' '$kivo' --terminal"
+for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "Version 2.4" && break; sleep 0.1; done
+t send-keys -t gone Enter
+t send-keys -t gone -l "closed now"
+t send-keys -t gone Enter
+for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "KIVO: CLOSED NOW." && break; sleep 0.1; done
+t kill-session -t gone
+for _ in $(seq 100); do [ "$(recovery_files "$gone_state")" -eq 1 ] && break; sleep 0.1; done
+if [ "$(recovery_files "$gone_state")" -eq 1 ] && grep -q '"CLOSED"' "$gone_state"/kivotalk/RECOVERED-*.KV; then
+  echo "ok: a killed tmux session keeps the words"
+else
+  echo "FAIL: a killed tmux session left no recovery file with the words"
+  failures=$((failures + 1))
+fi
 
 echo "terminal front-end: $failures failed"
 [ "$failures" -eq 0 ]

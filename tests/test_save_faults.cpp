@@ -142,6 +142,24 @@ TEST_F(SaveFaultsTest, AKilledSaveUnderANewNameLeavesNoVocabularyOfThatName) {
   EXPECT_NE(load.Row(24).find("File not found : FRESH.KV"), std::string::npos) << load.output;
 }
 
+// SIGINT, SIGTERM and SIGHUP end the program through its own path, which
+// removes the temporary of a save under way; the old file stays as it was.
+TEST_F(SaveFaultsTest, ASaveEndedByASignalLeavesTheOldFileAndNoTemporary) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(folder_ / "BRAIN.KV", kOldFile);
+    WriteFile(side_ / "keys", " " + ManyWords(100) + "#save\rbrain\ry");
+    pid_t child = StartKivo(folder_, side_ / "keys", side_ / "screen");
+    ASSERT_GT(child, 0);
+    ASSERT_FALSE(WaitForTemporary(folder_, "BRAIN.KV").empty()) << "the save never began";
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal << ": status " << status;
+    EXPECT_EQ(ReadFile(folder_ / "BRAIN.KV"), kOldFile) << signal;
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"BRAIN.KV"}) << signal;
+  }
+}
+
 // Another program saves the same new name while this one writes: the
 // later save asks, as if the file had been there from the start.
 TEST_F(SaveFaultsTest, AFileThatAppearsDuringASaveIsAskedAbout) {

@@ -4,7 +4,7 @@
 # compared with unifont's glyphs), typing and its echo with the insertion
 # mark, a typed accent, the close button delivering a key without ending the
 # program, whole-number scaling, the beep's tone (through SDL's disk audio
-# driver), #QUIT, no audio device and no display.
+# driver), #QUIT, no audio device, no display, and SIGTERM keeping the words.
 #
 # Usage: window_test.sh KIVO_BINARY X_CLOSE_WINDOW
 # Needs xvfb-run, xdotool and ImageMagick (scripts/install-deps).
@@ -154,6 +154,28 @@ wait_for_exit "$pid" 10 || status=$?
 pid=""
 [ "$status" -eq 0 ] || { echo "FAIL: without audio, #QUIT ended with status $status"; cat "$work/out2.txt"; failures=$((failures + 1)); }
 echo "ok: no audio device"
+
+# --- SIGTERM: the program ends through its own path and keeps its words ----
+"$kivo" --window >"$work/out3.txt" 2>&1 &
+pid=$!
+window=$(find_window) || { echo "FAIL: no window in the SIGTERM run"; cat "$work/out3.txt"; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key Return
+xdotool type --delay 20 'ok'
+xdotool key Return
+expect "the reply before SIGTERM" <<'EOF'
+6 8 004F FFFF55 0000AA
+6 9 004B FFFF55 0000AA
+EOF
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" 10 || status=$?
+pid=""
+if [ "$status" -eq 143 ] && grep -q "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" "$work/out3.txt"; then
+  echo "ok: SIGTERM keeps the words"
+else
+  echo "FAIL: SIGTERM ended with status $status"; cat "$work/out3.txt"; failures=$((failures + 1))
+fi
 
 echo "window front-end: $failures failed"
 [ "$failures" -eq 0 ]
