@@ -1,6 +1,7 @@
 // The headless front-end: no display. Every byte of standard input is one
-// key press, handed over only when the program waits for a key and the queue
-// is empty, as a person who watches the screen would type. When the input is
+// key press, handed over by the paste feeder only when the program waits for
+// a key and the queue is empty, as a person who watches the screen would
+// type. When the input is
 // exhausted, or the program quits, the visible page is printed as 25 lines of
 // UTF-8 text.
 //
@@ -19,7 +20,7 @@
 #include "console/cp437.h"
 #include "frontends/end_signals.h"
 #include "frontends/frontend.h"
-#include "console/keyboard.h"
+#include "frontends/paste_feeder.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -114,7 +115,7 @@ void PrintVisiblePage() {
 class HeadlessFrontend : public Frontend {
  public:
   int Run(const std::function<void()>& program) override {
-    Keyboard().SetStarveHandler([this] { FeedOneKey(); });
+    feeder_.Attach([this](PasteFeeder& feeder) { FeedOneKey(feeder); });
     // Nothing to hear without a display; the beep is only counted.
     Screen().SetBeepHandler([this] { ++beeps_; });
     EndSignals signals([this] { input_.WakeUp(); });
@@ -124,7 +125,7 @@ class HeadlessFrontend : public Frontend {
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
-    Keyboard().SetStarveHandler(nullptr);
+    feeder_.Detach();
     PrintVisiblePage();
     return signals.ExitStatus(status);
   }
@@ -132,7 +133,7 @@ class HeadlessFrontend : public Frontend {
  private:
   // Called when the program is about to wait for a key with an empty queue.
   // Woken up without a key, the wait goes on to find the keyboard interrupted.
-  void FeedOneKey() {
+  void FeedOneKey(PasteFeeder& feeder) {
     int byte = input_.Next();
     if (byte == kWokenUp) return;
     if (byte == kEndOfInput) throw ProgramEnd{0};
@@ -140,13 +141,14 @@ class HeadlessFrontend : public Frontend {
       int second = input_.Next();
       if (second == kWokenUp) return;
       if (second == kEndOfInput) throw ProgramEnd{0};
-      Keyboard().Push(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
+      feeder.AddKey(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
       return;
     }
     if (byte == '\n' || byte == '\r') byte = 13;   // either line end is Enter
-    Keyboard().Push(std::string(1, static_cast<char>(byte)));
+    feeder.AddKey(std::string(1, static_cast<char>(byte)));
   }
 
+  PasteFeeder feeder_;
   InputBytes input_;
   long beeps_ = 0;
 };

@@ -1,6 +1,8 @@
 // The terminal front-end: ncursesw shows the visible page of the text screen
-// in an 80x25 area of the terminal, with the 16 colours and the code page 437
-// glyphs as Unicode, and turns the terminal's keys into the program's keys.
+// in an 80x25 area of the terminal (80x24 without the page's bottom row),
+// with the 16 colours and the code page 437 glyphs as Unicode, and turns the
+// terminal's keys into the program's keys. A paste (the terminal's bracketed
+// paste) goes through the paste feeder, so that none of it is lost.
 //
 // All curses calls happen on the main thread. The program runs on a thread of
 // its own; it wakes the main thread through a pipe when the screen changes or
@@ -46,6 +48,7 @@
 #include "console/cp437.h"
 #include "frontends/end_signals.h"
 #include "frontends/frontend.h"
+#include "frontends/paste_feeder.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -54,6 +57,17 @@ namespace {
 
 constexpr int kFrameMilliseconds = 16;
 constexpr short kNoPair = 0;
+// The page's last row holds only the notice box's bottom frame, so a
+// terminal one row short shows the rest of the page.
+constexpr int kFewestRows = kScreenRows - 1;
+
+// Bracketed paste: the terminal marks pasted text with these sequences,
+// which curses reports as the two key codes below.
+constexpr const char* kBracketedPasteOn = "\033[?2004h";
+constexpr const char* kBracketedPasteOff = "\033[?2004l";
+constexpr const char* kPasteStartSequence = "\033[200~";
+constexpr const char* kPasteEndSequence = "\033[201~";
+constexpr int kPasteStartKey = KEY_MAX + 1, kPasteEndKey = KEY_MAX + 2;
 
 // What the signal handlers and the program thread share with the main loop.
 int gWakePipe[2] = {-1, -1};
@@ -82,12 +96,21 @@ void WakeMainThread() {
   errno = savedErrno;
 }
 
+// Writes a control sequence straight to the terminal.
+void WriteToTerminal(const char* sequence) {
+  ssize_t ignored = write(STDOUT_FILENO, sequence, std::strlen(sequence));
+  (void)ignored;
+}
+
 // Puts the terminal back as it was before the front-end started. Whatever
 // the front-end turns on in the terminal is turned off here; the crash path,
 // which cannot call curses, writes the bytes that PrepareCrashRestore
 // gathers for the same (a mode turned on by hand needs its "off" there too).
 void RestoreTerminal() {
-  if (gCursesActive.exchange(false)) endwin();
+  if (gCursesActive.exchange(false)) {
+    WriteToTerminal(kBracketedPasteOff);
+    endwin();
+  }
 }
 
 void AppendResetSequence(const char* capability) {
@@ -101,6 +124,11 @@ void AppendResetSequence(const char* capability) {
 
 void PrepareCrashRestore() {
   for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendResetSequence(capability);
+  const std::size_t length = std::strlen(kBracketedPasteOff);
+  if (gResetLength + length <= sizeof gResetSequences) {
+    std::memcpy(gResetSequences + gResetLength, kBracketedPasteOff, length);
+    gResetLength += length;
+  }
 }
 
 // SIGINT, SIGTERM, SIGHUP: noted for the main loop, which ends the program.
@@ -193,6 +221,7 @@ class TerminalFrontend final : public Frontend {
       ++gBeepsRequested;
       WakeMainThread();
     });
+    paste_.Attach();
     sigset_t blocked = MainThreadSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     std::thread worker([this, &program] { RunProgram(program); });
@@ -208,6 +237,7 @@ class TerminalFrontend final : public Frontend {
       std::exit(128 + gEndSignal);
     }
     worker.join();
+    paste_.Detach();
     Screen().SetChangeListener(nullptr);
     Screen().SetBeepHandler(nullptr);
     return gEndSignal != 0 ? 128 + gEndSignal : status_;
@@ -296,20 +326,51 @@ class TerminalFrontend final : public Frontend {
     return (events & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
   }
 
-  // Takes every key waiting (get_wch does not block: nodelay).
+  // Takes every key waiting (get_wch does not block: nodelay). What a paste
+  // brought so far goes to the feeder at once, except a carriage return
+  // that a line feed may still follow.
   void ReadKeys() {
     wint_t key;
     int kind;
     while ((kind = get_wch(&key)) != ERR) {
-      if (kind == KEY_CODE_YES) HandleKeyCode(key);
-      else HandleCharacter(key);
+      if (pasting_) {
+        TakePasted(kind, key);
+      } else if (kind == KEY_CODE_YES) {
+        HandleKeyCode(key);
+      } else {
+        HandleCharacter(key);
+      }
     }
+    if (pasting_) HandOverPasted(false);
+  }
+
+  // Inside a paste, everything up to its end mark is text.
+  void TakePasted(int kind, wint_t key) {
+    if (kind != KEY_CODE_YES) {
+      pasted_ += static_cast<char32_t>(key);
+    } else if (key == static_cast<wint_t>(kPasteEndKey)) {
+      pasting_ = false;
+      HandOverPasted(true);
+    } else if (key == KEY_ENTER) {
+      pasted_ += U'\r';
+    } else if (key == KEY_RESIZE) {
+      Layout();
+    }
+  }
+
+  void HandOverPasted(bool all) {
+    std::u32string_view text = pasted_;
+    if (!all && !text.empty() && text.back() == U'\r') text.remove_suffix(1);
+    paste_.Paste(text);
+    pasted_.erase(0, text.size());
   }
 
   void HandleKeyCode(wint_t code) {
     std::string key;
     switch (code) {
       case KEY_RESIZE: Layout(); return;
+      case kPasteStartKey: pasting_ = true; return;
+      case kPasteEndKey: return;
       case KEY_ENTER: key = "\r"; break;
       case KEY_BACKSPACE: key = "\b"; break;
       case KEY_UP: key = keys::Extended(keys::kUp); break;
@@ -328,31 +389,33 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
   // and anything else as its code page 437 byte when it has one.
-  static void HandleCharacter(wint_t character) {
+  void HandleCharacter(wint_t character) {
     std::string key;
     if (character == '\r' || character == '\n') key = "\r";
     else if (character == 127 || character == 8) key = "\b";
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // Called at start and after every resize: the page is centred in the
-  // terminal, or a message asks for a larger terminal.
+  // terminal (one row short, without its bottom row), or a message asks for
+  // a larger terminal.
   void Layout() {
     erase();
-    tooSmall_ = LINES < kScreenRows || COLS < kScreenColumns;
+    tooSmall_ = LINES < kFewestRows || COLS < kScreenColumns;
     if (tooSmall_) {
       ShowTooSmall();
       return;
     }
-    top_ = (LINES - kScreenRows) / 2;
+    shownRows_ = LINES < kScreenRows ? kFewestRows : kScreenRows;
+    top_ = (LINES - shownRows_) / 2;
     left_ = (COLS - kScreenColumns) / 2;
     Draw(true);
   }
@@ -362,7 +425,7 @@ class TerminalFrontend final : public Frontend {
     attrset(A_NORMAL);
     char size[64];
     std::snprintf(size, sizeof size, "This terminal is %dx%d.", COLS, LINES);
-    const char* lines[] = {"Kivotalk needs a terminal of", "at least 80x25 characters.", size,
+    const char* lines[] = {"Kivotalk needs a terminal of", "at least 80x24 characters.", size,
                            "Please make it larger."};
     int first = LINES > 4 ? (LINES - 4) / 2 : 0;
     for (int i = 0; i < 4 && first + i < LINES; ++i) {
@@ -378,7 +441,7 @@ class TerminalFrontend final : public Frontend {
     if (tooSmall_) return;
     Page page = Screen().CopyVisiblePage();
     int markRow = -1, markColumn = -1;
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= shownRows_; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = page.At(row, column);
         if (cell.marked) markRow = row, markColumn = column;
@@ -451,7 +514,11 @@ class TerminalFrontend final : public Frontend {
   short pairs_[16][16];
   short nextPair_ = 1;
   bool tooSmall_ = false;
+  int shownRows_ = kScreenRows;
   int top_ = 0, left_ = 0;
+  PasteFeeder paste_;
+  bool pasting_ = false;
+  std::u32string pasted_;
   Page shown_;
   int status_ = 0;
   bool terminalGone_ = false;
@@ -489,6 +556,9 @@ std::unique_ptr<Frontend> MakeTerminalFrontend() {
   nodelay(stdscr, TRUE);
   if (has_colors()) start_color();
   curs_set(0);
+  define_key(kPasteStartSequence, kPasteStartKey);
+  define_key(kPasteEndSequence, kPasteEndKey);
+  WriteToTerminal(kBracketedPasteOn);
   return std::make_unique<TerminalFrontend>(unicode);
 }
 
