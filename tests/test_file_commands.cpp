@@ -155,6 +155,36 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
   EXPECT_EQ(empty.Row(4), " USER: ? #QUIT");
 }
 
+// A UTF-8 text is learned as the characters it shows, mapped to code page
+// 437 as typed ones are; any other file byte for byte, as it always was.
+TEST_F(FileCommandsTest, ImportReadsAUtf8TextAsItsCharacters) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> words;   // as saved: code page 437 bytes
+  };
+  const Case cases[] = {
+      {"UTF-8", "caf\xC3\xA9 na\xC3\xAFve\r\n", {"CAF\x82", "NA\x8BVE"}},
+      {"code page 437", "caf\x82 na\x8Bve\r\n", {"CAF\x82", "NA\x8BVE"}},
+      {"UTF-8 with one invalid byte", "caf\xC3\xA9 \xFF na\xC3\xAFve\r\n",
+       {"CAF\xC3\xA9", "\xFF", "NA\xC3\xAFVE"}},
+  };
+  for (const Case& c : cases) {
+    Write("text.txt", c.bytes);
+    fs::remove(PathOf("WORDS.KV"));
+    Run("#text\rtext.txt\r#save\rwords\r#QUIT\r");
+    const std::string saved = Read("WORDS.KV");
+    for (const std::string& word : c.words) {
+      EXPECT_NE(saved.find("\"" + word + "\","), std::string::npos) << c.what << ": " << word << " in\n" << saved;
+    }
+  }
+  // #LIST shows the learned words with their glyphs.
+  Write("text.txt", "caf\xC3\xA9 na\xC3\xAFve\r\n");
+  HeadlessRun listed = Run("#text\rtext.txt\r#list\r");
+  EXPECT_NE(listed.output.find("CAF\u00E9"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("NA\u00EFVE"), std::string::npos) << listed.output;
+}
+
 // Words the file format cannot hold as they are still give a file that
 // loads back row for row, and saves again to the same bytes.
 TEST_F(FileCommandsTest, QuotedAndOverlongWordsSaveLoadAndSaveAgainAlike) {
