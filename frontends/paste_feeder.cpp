@@ -49,7 +49,12 @@ void PasteFeeder::Detach() {
   Keyboard().SetStarveHandler(nullptr);
 }
 
-void PasteFeeder::AddKey(std::string key) { Add({std::move(key)}); }
+void PasteFeeder::AddKey(std::string key) {
+  std::lock_guard lock(mutex_);
+  const bool wasEmpty = keys_.empty();
+  keys_.push_back(std::move(key));
+  if (wasEmpty) HandOverFirstWhenIdle();
+}
 
 void PasteFeeder::Paste(std::u32string_view text) { Add(PastedKeys(text)); }
 
@@ -86,10 +91,14 @@ void PasteFeeder::Add(std::deque<std::string> keys) {
   std::lock_guard lock(mutex_);
   const bool wasEmpty = keys_.empty();
   keys_.insert(keys_.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
-  // A program already asleep waiting for a key would not ask again, so the
-  // first key of a new paste goes to the queue at once when it fits there
-  // without pushing a typed key out.
-  if (!wasEmpty || Keyboard().Size() >= KeyQueue::kSlots - 1) return;
+  if (wasEmpty) HandOverFirstWhenIdle();
+}
+
+// A program already asleep waiting for a key would not ask again, so the
+// first key of new input goes to the queue at once when it fits there
+// without pushing a typed key out.
+void PasteFeeder::HandOverFirstWhenIdle() {
+  if (Keyboard().Size() >= KeyQueue::kSlots - 1) return;
   Keyboard().Push(keys_.front());
   keys_.pop_front();
 }

@@ -7,29 +7,29 @@
 // screen readers, turns keyboard events and pastes into typed keys, and plays
 // the beep.
 //
-// Keys the page reports wait in a list of their own and are handed to the
-// key queue one at a time, only when the program waits for a key with the
-// queue empty, as the headless front-end does: a long paste or keys typed
-// during a long import are never dropped by the queue's 15-key limit.
+// Typed keys go to the key queue as in the window front-end; a paste goes
+// through the paste feeder, which hands it over key by key as the program
+// takes them, so that it arrives whole.
 #include <emscripten.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "console/utf8.h"
 #include "engine/program_end.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
+#include "frontends/paste_feeder.h"
 
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
 EM_JS(void, kivo_page_beep, (), { KivoPage.beep(); });
 EM_JS(void, kivo_page_program_ended, (int status, const char* errorText),
       { KivoPage.programEnded(status, UTF8ToString(errorText)); });
-// Gives the page its thread back until it has a key for the program; files
+// Gives the page its thread back until a key may have arrived; files
 // written since the last wait are copied to the browser's storage meanwhile.
 EM_ASYNC_JS(void, kivo_page_wait_for_key, (), { await KivoPage.keyArrival(); });
 
@@ -48,12 +48,12 @@ class WebFrontend final : public Frontend {
   int Run(const std::function<void()>& program) override {
     Screen().SetChangeListener([this] { ScreenChanged(); });
     Screen().SetBeepHandler([] { kivo_page_beep(); });
-    Keyboard().SetStarveHandler([this] { FeedOneKey(); });
+    feeder_.Attach();
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
     std::string errorText;
     const int status = RunToExitStatus(program, errorText);
     Keyboard().SetWaitFunction(nullptr);
-    Keyboard().SetStarveHandler(nullptr);
+    feeder_.Detach();
     Screen().SetBeepHandler(nullptr);
     Screen().SetChangeListener(nullptr);
     kivo_page_request_frame();
@@ -61,10 +61,7 @@ class WebFrontend final : public Frontend {
     return status;
   }
 
-  void AddKey(std::string key) {
-    if (!key.empty()) pending_.push_back(std::move(key));
-  }
-  bool HasPendingKey() const { return !pending_.empty(); }
+  PasteFeeder& Feeder() { return feeder_; }
 
   // Paints the cells that changed since the last frame into the RGBA image
   // and renews the text copy; returns the image.
@@ -93,13 +90,6 @@ class WebFrontend final : public Frontend {
       lastYield_ = now;
       emscripten_sleep(0);
     }
-  }
-
-  void FeedOneKey() {
-    if (pending_.empty()) return;
-    Keyboard().Push(pending_.front());
-    pending_.pop_front();
-    lastYield_ = emscripten_get_now();
   }
 
   // Glyph pixels in the foreground colour, the rest in the background; the
@@ -141,7 +131,7 @@ class WebFrontend final : public Frontend {
     return text;
   }
 
-  std::deque<std::string> pending_;
+  PasteFeeder feeder_;
   double lastYield_ = 0;
   Page shown_;
   bool painted_ = false;
@@ -169,9 +159,9 @@ extern "C" {
 // byte; characters without one are dropped.
 EMSCRIPTEN_KEEPALIVE void kivo_web_type_character(std::uint32_t codePoint) {
   if (!kivo::TheFrontend) return;
-  const auto byte = kivo::UnicodeToCp437(static_cast<char32_t>(codePoint));
-  if (!byte || *byte == 0) return;
-  kivo::TheFrontend->AddKey(std::string(1, static_cast<char>(*byte)));
+  if (auto byte = kivo::TypedCharacterToCp437(static_cast<char32_t>(codePoint))) {
+    kivo::TheFrontend->Feeder().Type(std::string(1, static_cast<char>(*byte)));
+  }
 }
 
 // A key that is no character: a control byte (Enter 13, Backspace 8, Tab 9,
@@ -179,12 +169,18 @@ EMSCRIPTEN_KEEPALIVE void kivo_web_type_character(std::uint32_t codePoint) {
 // byte (keys::kUp and the rest).
 EMSCRIPTEN_KEEPALIVE void kivo_web_press_key(int byte, int extended) {
   if (!kivo::TheFrontend) return;
-  kivo::TheFrontend->AddKey(extended ? kivo::keys::Extended(static_cast<char>(byte))
-                                     : std::string(1, static_cast<char>(byte)));
+  kivo::TheFrontend->Feeder().Type(extended ? kivo::keys::Extended(static_cast<char>(byte))
+                                            : std::string(1, static_cast<char>(byte)));
 }
 
-EMSCRIPTEN_KEEPALIVE int kivo_web_has_pending_key() {
-  return kivo::TheFrontend && kivo::TheFrontend->HasPendingKey() ? 1 : 0;
+// Pasted UTF-8 text, fed to the program whole.
+EMSCRIPTEN_KEEPALIVE void kivo_web_paste(const char* text) {
+  if (kivo::TheFrontend) kivo::TheFrontend->Feeder().PasteUtf8(text);
+}
+
+// Whether pasted keys wait to be handed to the program.
+EMSCRIPTEN_KEEPALIVE int kivo_web_paste_pending() {
+  return kivo::TheFrontend && kivo::TheFrontend->Feeder().Pending() ? 1 : 0;
 }
 
 // The frame as 640x400 RGBA pixels, and the text copy painted with it.

@@ -187,10 +187,11 @@ var KivoPage = (function () {
 
   let keyWaiter = null;
 
-  // Resolves once the page holds a key for the program.
+  // Resolves once a key may have arrived: at once while a paste is still
+  // being fed, else at the next key or paste.
   function keyArrival() {
     persistSoon();
-    if (_kivo_web_has_pending_key()) return Promise.resolve();
+    if (_kivo_web_paste_pending()) return Promise.resolve();
     return new Promise(function (resolve) { keyWaiter = resolve; });
   }
 
@@ -200,14 +201,13 @@ var KivoPage = (function () {
     if (waiter) waiter();
   }
 
-  // Text as typed keys: each line end is one Enter, a tab a Tab, and every
-  // other character goes through code page 437.
-  function typeText(text) {
-    for (const character of String(text).replace(/\r\n?/g, '\n')) {
-      if (character === '\n') _kivo_web_press_key(kControlKeys.Enter, 0);
-      else if (character === '\t') _kivo_web_press_key(kControlKeys.Tab, 0);
-      else _kivo_web_type_character(character.codePointAt(0));
-    }
+  // Pasted text goes to the program whole, line ends as Enter.
+  function paste(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const at = _malloc(size);
+    stringToUTF8(text, at, size);
+    _kivo_web_paste(at);
+    _free(at);
     keysAdded();
   }
 
@@ -223,8 +223,7 @@ var KivoPage = (function () {
       _kivo_web_press_key(kF1 + Number(key.slice(1)) - 1, 1);
     } else if ([...key].length === 1 && !event.ctrlKey && !event.metaKey &&
                !(event.altKey && !event.getModifierState('AltGraph'))) {
-      typeText(key);
-      return true;
+      _kivo_web_type_character(key.codePointAt(0));
     } else {
       return false;
     }
@@ -245,7 +244,7 @@ var KivoPage = (function () {
     const text = event.clipboardData ? event.clipboardData.getData('text') : '';
     if (!text) return;
     event.preventDefault();
-    typeText(text);
+    paste(text);
   }
 
   // ---- The beep ----
@@ -324,7 +323,6 @@ var KivoPage = (function () {
     keyArrival: keyArrival,
     programEnded: programEnded,
     persist: persist,
-    typeText: typeText,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,

@@ -5,7 +5,8 @@
 // #SAVE / reload / #LOAD, #COPY across visits, #TEXT of an uploaded file, a
 // download, and a screenshot against unifont's glyphs and the palette.
 //
-// Usage: node web_test.mjs SITE_FOLDER [SCREENSHOT_COPY.png]
+// Usage: node web_test.mjs SITE_FOLDER [SCREENSHOT.png]
+// (SCREENSHOT.png receives the screen after a short conversation.)
 // Prints the load time and the size of kivo.wasm.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -178,6 +179,7 @@ async function main() {
     check(await waitForScreen(page, 'USER: ? ' + pasted), 'a pasted line of ' + pasted.length + ' keys arrives without loss',
           await screenText(page));
     await waitForScreen(page, 'KIVO: THE');
+    if (screenshotCopy) await page.locator('#screen').screenshot({ path: screenshotCopy });
 
     // --- #COPY, #SAVE, a reload, #LOAD --------------------------------------
     await typeLine(page, '#COPY');
@@ -251,7 +253,6 @@ async function main() {
     ].join('\n') + '\n';
     const report = checkCells(shot, { x: Math.round(box.x), y: Math.round(box.y) }, scale, cells);
     check(report === '', 'the screenshot shows unifont glyphs in the palette colours, sharp', report);
-    if (screenshotCopy) await page.locator('#screen').screenshot({ path: screenshotCopy });
 
     check(errors.length === 0, 'no errors in the page', errors.join('\n'));
   } finally {
