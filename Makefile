@@ -8,8 +8,11 @@
 # make package     builds build/kivotalk_VERSION-1_ARCH.deb
 # make web         builds the web edition into build-web/: index.html, kivo.js, kivo.wasm
 # make test-web    builds it and drives it in Debian's chromium, headless
+# make clean       removes every build folder (build, build-*, the web edition)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every warning an error, as CI builds (.ci/run)
+WERROR ?= OFF
 
 .PHONY: all deps configure build run test bench test-asan fuzz install uninstall package deps-web web test-web clean
 
@@ -19,7 +22,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=$(WERROR)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -45,7 +48,7 @@ ASAN_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF \
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DKIVO_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
@@ -88,4 +91,4 @@ fuzz: deps
 	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-* $(WEB)
