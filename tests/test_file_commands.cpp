@@ -332,6 +332,14 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
                           Restriction restriction) {
   fs::path side = support::MakeScratchFolder("kivo_limit");
   std::ofstream(side / "keys", std::ios::binary) << keys;
+  // The unprivileged user may not be able to reach the build folder (a
+  // checkout inside a private folder), so it runs a copy from here.
+  const fs::path program = side / "kivo";
+  if (restriction.asUnprivilegedUser) {
+    fs::copy_file(KIVO_BINARY, program);
+    fs::permissions(side, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
   pid_t child = fork();
   if (child == 0) {
     e2e::RedirectChild(folder, side / "keys", side / "screen");
@@ -339,7 +347,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
     rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-    e2e::ExecHeadlessKivo(argument);
+    e2e::ExecHeadlessKivo(argument, restriction.asUnprivilegedUser ? program.c_str() : KIVO_BINARY);
   }
   int status = 0;
   waitpid(child, &status, 0);
