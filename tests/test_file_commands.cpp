@@ -37,14 +37,8 @@ const std::string kEightLines =
     "\"ARE\",\"0\",\"3|\",\"0\"\r\n"
     "\"YOU\",\"0\",\"\",\"1\"\r\n";
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public support::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_files");
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
-
   // Runs the program in the test's folder; the first key ends the version page.
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
     e2e::HeadlessOptions options;
@@ -62,7 +56,6 @@ class FileCommandsTest : public ::testing::Test {
   std::string Body(const std::string& name) const { return support::Body(Read(name)); }
   std::vector<std::string> Listing() const { return support::Listing(folder_); }
 
-  fs::path folder_;
 };
 
 TEST(NamingRule, DefaultExtensionAndUpperCase) {
