@@ -309,7 +309,11 @@ var KivoPage = (function () {
       if (document.visibilityState === 'hidden') persist();
     });
     element('upload').addEventListener('change', function (event) {
-      upload(event.target.files).finally(function () { event.target.value = ''; });
+      // Then back to the screen, where the file is wanted by #LOAD or #TEXT.
+      upload(event.target.files).finally(function () {
+        event.target.value = '';
+        canvas.focus();
+      });
     });
     say('Loading Kivotalk...');
   }

@@ -227,6 +227,20 @@ async function main() {
     check(await waitForScreen(page, 'Words          : 4'), '#TEXT of the uploaded STORY.TXT learns its four words',
           await screenText(page));
 
+    // --- a save that the browser refuses to store is not reported saved ----
+    await page.evaluate(() => {
+      window.keptPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = () => { throw new DOMException('full', 'QuotaExceededError'); };
+    });
+    await typeLine(page, '#SAVE');
+    await waitForScreen(page, 'Filename');
+    await typeLine(page, 'FULL');
+    check(await waitForScreen(page, 'Device I/O error'), 'a save that IndexedDB refuses reports a device error',
+          await screenText(page));
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.keptPut; });
+    await page.keyboard.press('Space');
+    await waitForScreen(page, 'USER: ?');
+
     // --- the screenshot: glyphs and palette, scaled by a whole number -------
     await typeLine(page, '#CLS');
     // A key that gives a character outside ASCII, as a keyboard layout with
