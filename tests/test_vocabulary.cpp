@@ -67,19 +67,19 @@ TEST(VocabularyTable, AddOverwritesAllFourCellsOfARowAboveTheCount) {
 TEST(VocabularyTable, FlagsOnlyEverGoFromZeroToOne) {
   VocabularyTable table(10);
   table.Add("A", "0", "0");
-  table.MergeFlags("A", "0", "1");
+  table.MergeFlags(table.Find("A"), false, true);
   EXPECT_EQ(table.Row(1).Start, "0");
   EXPECT_EQ(table.Row(1).End, "1");
-  table.MergeFlags("A", "1", "0");
+  table.MergeFlags(table.Find("A"), true, false);
   EXPECT_EQ(table.Row(1).Start, "1");
   EXPECT_EQ(table.Row(1).End, "1");   // a "1" never goes back
 
   // Text that is not exactly "0" (an erased cell, a file's odd text) stays.
   Load(table, {{"A", "", "", "00"}});
-  table.MergeFlags("A", "1", "1");
+  table.MergeFlags(table.Find("A"), true, true);
   EXPECT_EQ(table.Row(1).Start, "");
   EXPECT_EQ(table.Row(1).End, "00");
-  table.MergeFlags("MISSING", "1", "1");   // no row, no change, no row added
+  table.MergeFlags(table.Find("MISSING"), true, true);   // no row, no change, no row added
   EXPECT_EQ(table.Count(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST(VocabularyTable, RenamedDuplicatesAreFoundAtTheLowerRowAndAllTakeFlags) {
   table.Rename(1, "B");   // a lower row takes the word
   EXPECT_EQ(table.Find("B"), 1);
 
-  table.MergeFlags("B", "1", "1");
+  table.MergeFlags(table.Find("B"), true, true);
   EXPECT_EQ(table.Row(1).Start, "1");
   EXPECT_EQ(table.Row(5).Start, "1");
   EXPECT_EQ(table.Row(5).End, "1");
@@ -207,7 +207,7 @@ TEST(VocabularyTable, LoadedRowsAreFoundAsAScanWouldFindThem) {
   EXPECT_EQ(table.Find("X"), 1);
   EXPECT_EQ(table.Find("Y"), 2);
   EXPECT_EQ(table.Find(""), 4);
-  table.MergeFlags("X", "1", "1");
+  table.MergeFlags(table.Find("X"), true, true);
   EXPECT_EQ(table.Row(3).Start, "1");
   EXPECT_EQ(table.Add("Z", "1", "1"), 5);
 
@@ -244,7 +244,7 @@ TEST(VocabularyTable, IndexAgreesWithAPlainScanUnderRandomChanges) {
         cells.Start = "0";
         expected[static_cast<std::size_t>(row)] = cells.Word == word;
       });
-      table.MergeFlags(word, "1", "0");
+      table.MergeFlags(table.Find(word), true, false);
       for (int row = 1; row <= table.Count(); ++row) {
         ASSERT_EQ(table.Row(row).Start == "1", expected[row]) << "row " << row << " word " << word;
       }
@@ -357,7 +357,7 @@ TEST(VocabularyTable, RowsLeavingAndReturningToUseAreIndexedAsTheyStand) {
   EXPECT_EQ(table.Find("D"), 0);
   table.ReplaceRows(4, keep);   // and more again: row 4 still holds D
   EXPECT_EQ(table.Find("D"), 4);
-  table.MergeFlags("D", "1", "1");
+  table.MergeFlags(table.Find("D"), true, true);
   EXPECT_EQ(table.Row(4).Start, "1");
   EXPECT_EQ(table.Add("F", "1", "1"), 5);
   EXPECT_EQ(table.Find("F"), 5);
