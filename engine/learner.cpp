@@ -9,6 +9,9 @@
 // that no row holds, and a link depends on nothing but its two rows.
 #include "engine/learner.h"
 
+#include <array>
+#include <cstdint>
+
 namespace kivo {
 
 namespace {
@@ -19,9 +22,19 @@ constexpr int kMaxSentences = 10;
 // item of an imported text) have them.
 constexpr int kMaxWordsPerKind = 200;
 
-bool IsSentenceMark(char c) { return c == '.' || c == '!' || c == '?'; }
-// A comma counts as a blank; a mark becomes a blank once it has been taken.
-bool IsSeparator(char c) { return c == ' ' || c == ',' || IsSentenceMark(c); }
+// What each byte is to the learner, looked up instead of compared: every
+// byte of every imported text passes through here. A comma counts as a
+// blank; a mark becomes a blank once it has been taken.
+enum ByteClass : std::uint8_t { kWordByte, kBlank, kMark };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  classes[' '] = classes[','] = kBlank;
+  classes['.'] = classes['!'] = classes['?'] = kMark;
+  return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 std::string_view Flag(bool set) { return set ? "1" : "0"; }
 
@@ -32,29 +45,36 @@ struct Kind {
   int WordsMet = 0;
 };
 
-// Learns one sentence: `begin` and `end` are 0-based offsets; the sentence
-// is line[begin, end) and its end position (a blank, or the line's last
-// character) is at `end`. A word ends the sentence when its last character
+// Where a word lies in the line. Plain numbers without initial values, so
+// that the list of a sentence costs nothing to set up for every line.
+struct WordSpan {
+  std::size_t Begin;
+  std::size_t End;
+};
+
+// The words of the sentence being read; words past the 200th can never be
+// stored, so they are not kept.
+struct Sentence {
+  std::array<WordSpan, kMaxWordsPerKind> Words;
+  int Count = 0;
+
+  void Add(std::size_t begin, std::size_t end) {
+    if (Count < kMaxWordsPerKind) Words[static_cast<std::size_t>(Count++)] = {begin, end};
+  }
+};
+
+// Learns one sentence whose end position (its mark, or the line's last
+// character) is `end`. A word ends the sentence when its last character
 // comes right before that position. A word that could not be stored (full
 // table) takes no links, to or from it.
-void LearnSentence(std::string_view line, std::size_t begin, std::size_t end, Kind& kind) {
+void LearnSentence(std::string_view line, const Sentence& sentence, std::size_t end, Kind& kind) {
   VocabularyTable& table = kind.Table;
-  bool first = true;
   int previous = 0;
-  std::size_t pos = begin;
-  // The last sentence of a line without a final blank may reach the line's
-  // last character; it is still part of that sentence.
-  std::size_t limit = end < line.size() ? end : line.size();
-  if (end < line.size() && !IsSeparator(line[end])) limit = end + 1;
-  while (pos < limit) {
-    while (pos < limit && IsSeparator(line[pos])) ++pos;
-    if (pos >= limit) break;
-    std::size_t wordBegin = pos;
-    while (pos < limit && !IsSeparator(line[pos])) ++pos;
-    if (kind.WordsMet >= kMaxWordsPerKind) break;
-    ++kind.WordsMet;
-    std::string_view word = line.substr(wordBegin, pos - wordBegin);
-    bool ends = pos == end;
+  for (int n = 0; n < sentence.Count && kind.WordsMet < kMaxWordsPerKind; ++n, ++kind.WordsMet) {
+    const WordSpan& span = sentence.Words[static_cast<std::size_t>(n)];
+    std::string_view word = line.substr(span.Begin, span.End - span.Begin);
+    bool first = n == 0;
+    bool ends = span.End == end;
     int row = table.Find(word);
     if (row == 0) {
       row = table.Add(word, Flag(first), Flag(ends));
@@ -63,29 +83,40 @@ void LearnSentence(std::string_view line, std::size_t begin, std::size_t end, Ki
     }
     if (previous != 0 && row != 0) table.AddLink(previous, row);
     previous = row;
-    first = false;
   }
 }
 
 }  // namespace
 
+// One pass over the line collects the words of a sentence until its mark
+// says which table it belongs to. After the tenth mark the rest of the line
+// is not learned; a line with fewer marks ends with one more statement,
+// whose end position is the line's last character (normally the appended
+// blank).
 void LearnLine(std::string_view line, VocabularyTable& words, VocabularyTable& questions) {
   Kind statements{words};
   Kind asked{questions};
-  std::size_t sentenceBegin = 0;
+  Sentence sentence;
   int marks = 0;
-  // Each sentence is learned as soon as its mark is found; after the tenth
-  // mark the rest of the line is not learned.
-  for (std::size_t pos = 0; pos < line.size() && marks < kMaxSentences; ++pos) {
-    char c = line[pos];
-    if (!IsSentenceMark(c)) continue;
-    ++marks;
-    LearnSentence(line, sentenceBegin, pos, c == '?' ? asked : statements);
-    sentenceBegin = pos;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    ByteClass byteClass = ClassOf(line[pos]);
+    if (byteClass == kWordByte) {
+      std::size_t begin = pos;
+      do {
+        ++pos;
+      } while (pos < line.size() && ClassOf(line[pos]) == kWordByte);
+      sentence.Add(begin, pos);
+      continue;
+    }
+    if (byteClass == kMark) {
+      LearnSentence(line, sentence, pos, line[pos] == '?' ? asked : statements);
+      sentence.Count = 0;
+      if (++marks == kMaxSentences) return;
+    }
+    ++pos;
   }
-  // Fewer than ten marks: the rest forms one more statement, ending at the
-  // line's last position (normally the appended blank).
-  if (marks < kMaxSentences && !line.empty()) LearnSentence(line, sentenceBegin, line.size() - 1, statements);
+  if (!line.empty()) LearnSentence(line, sentence, line.size() - 1, statements);
 }
 
 }  // namespace kivo

@@ -333,8 +333,11 @@ inline void RecordFile::TakeTextRun(std::size_t maxLength) {
   inPos_ += length;
 }
 
-std::string RecordFile::ReadTextItem() {
-  if (fd_ < 0 || mode_ != FileMode::Input) return {};
+const std::string& RecordFile::ReadTextItem() {
+  if (fd_ < 0 || mode_ != FileMode::Input) {
+    item_.clear();
+    return item_;
+  }
   ReadItem(kTextItemLength, true);
   return item_;
 }

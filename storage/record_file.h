@@ -51,7 +51,9 @@ class RecordFile {
   FileMode Mode() const { return mode_; }
 
   bool AtEnd();
-  std::string ReadTextItem();        // at most 4096 bytes
+  // At most 4096 bytes; the text stays valid until the next read, so that
+  // reading an item allocates nothing.
+  const std::string& ReadTextItem();
   long long ReadIntegerItem();
 
   void WriteIntegerField(long long value, bool last);
