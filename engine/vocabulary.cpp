@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -18,13 +19,30 @@ namespace kivo {
 
 namespace {
 
+// Mixes eight bytes of a word into the hash with one multiply: the learner
+// hashes every word of every line, and a multiply per byte made that a
+// large part of its time.
+std::uint64_t MixBlock(std::uint64_t hash, std::uint64_t block) {
+  hash = (hash ^ block) * 0xBF58476D1CE4E5B9u;
+  return hash ^ (hash >> 31);
+}
+
 std::uint32_t HashWord(std::string_view word) {
-  std::uint32_t hash = 2166136261u;   // FNV-1a
-  for (unsigned char c : word) {
-    hash ^= c;
-    hash *= 16777619u;
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ word.size();
+  std::size_t pos = 0;
+  for (; word.size() - pos >= 8; pos += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, word.data() + pos, 8);
+    hash = MixBlock(hash, block);
   }
-  return hash;
+  if (pos < word.size()) {
+    std::uint64_t block = 0;
+    for (std::size_t shift = 0; pos < word.size(); ++pos, shift += 8) {
+      block |= std::uint64_t{static_cast<unsigned char>(word[pos])} << shift;
+    }
+    hash = MixBlock(hash, block);
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 constexpr char kBar = '|';
