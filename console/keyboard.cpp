@@ -21,21 +21,25 @@ struct KeyQueue::State {
   std::string slots[kSlots];
   int head = 0, tail = 0;
   bool keyArrived = false;
+  bool interrupted = false;
   std::function<void()> starve;
 
   // Waits until `ready` holds (checked under the lock) and returns with the
   // lock held. Before each block the starve handler gets its chance to
-  // supply a key, without the lock held.
+  // supply a key, without the lock held. An interruption ends the wait by
+  // throwing.
   template <typename Ready>
   std::unique_lock<std::mutex> WaitFor(Ready ready) {
     std::unique_lock lock(mutex);
     while (!ready()) {
+      if (interrupted) throw KeyboardInterrupt{};
       std::function<void()> handler = starve;
       if (handler) {
         lock.unlock();
         handler();
         lock.lock();
         if (ready()) break;
+        if (interrupted) throw KeyboardInterrupt{};
       }
       arrived.wait(lock);
     }
@@ -81,6 +85,23 @@ void KeyQueue::WaitUntilQueued() {
   s.WaitFor([&s] { return s.head != s.tail; });
 }
 
+void KeyQueue::Interrupt() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->interrupted = true;
+  }
+  state_->arrived.notify_all();
+}
+
+bool KeyQueue::Interrupted() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->interrupted;
+}
+
+void KeyQueue::ThrowIfInterrupted() const {
+  if (Interrupted()) throw KeyboardInterrupt{};
+}
+
 bool KeyQueue::Empty() const {
   std::lock_guard lock(state_->mutex);
   return state_->head == state_->tail;
@@ -97,6 +118,7 @@ void KeyQueue::Reset() {
   for (std::string& slot : s.slots) slot.clear();
   s.head = s.tail = 0;
   s.keyArrived = false;
+  s.interrupted = false;
 }
 
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {

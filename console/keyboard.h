@@ -18,6 +18,11 @@ constexpr char kUp = 'H', kDown = 'P', kLeft = 'K', kRight = 'M', kInsert = 'R',
 inline std::string Extended(char second) { return std::string{'\xFF', second}; }
 }  // namespace keys
 
+// Thrown on the program's thread once the front-end interrupted the
+// keyboard (KeyQueue::Interrupt): by every key wait, and by
+// ThrowIfInterrupted, which loops that run long without a key wait call.
+struct KeyboardInterrupt {};
+
 class KeyQueue {
  public:
   static constexpr int kSlots = 16;   // a ring of 16 slots holds at most 15 keys
@@ -37,7 +42,16 @@ class KeyQueue {
   void WaitUntilQueued();       // until at least one key is queued
   bool Empty() const;
   int Size() const;
-  void Reset();                 // empty queue, flag cleared
+  void Reset();                 // empty queue, flag cleared, interruption over
+
+  // From any thread (not a signal handler): every key wait, the one under
+  // way and all later ones, throws KeyboardInterrupt instead of waiting.
+  // This is how a front-end asks the program to end (a SIGTERM, a closed
+  // terminal): the program leaves whatever it waits at or works on, and
+  // ends through its own path.
+  void Interrupt();
+  bool Interrupted() const;
+  void ThrowIfInterrupted() const;
 
   // Called on the program's thread, without the lock, whenever a wait is
   // about to block. The headless front-end feeds its next key here.

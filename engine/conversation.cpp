@@ -125,7 +125,11 @@ void ConversationTurn(ConversationState& state) {
 }
 
 void RunConversation(ConversationState& state) {
-  for (;;) ConversationTurn(state);
+  for (;;) {
+    // An import learns item after item without waiting for a key.
+    Keyboard().ThrowIfInterrupted();
+    ConversationTurn(state);
+  }
 }
 
 }  // namespace kivo

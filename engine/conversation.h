@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "engine/kept_vocabulary.h"
 #include "engine/vocabulary.h"
 #include "storage/record_file.h"
 
@@ -35,9 +37,15 @@ struct ConversationState {
   std::string ImportFileName;
   int ProgressPhase = 1;        // 1 to 4, never reset
   RecordFile OpenFile;          // the one open file (the import file while importing)
+
+  bool KeepsRecoveryFiles = false;        // write recovery files (the program turns this on)
+  KeptVocabulary Kept;                    // the tables as last loaded, saved or kept
+  std::vector<std::string> ExitNotices;   // for standard error once the front-end is gone
 };
 
 // Runs the conversation for ever; returns only by ProgramEnd (see program_end.h).
+// Once a front-end interrupted the keyboard, it ends by KeyboardInterrupt
+// instead, at the next turn or key wait.
 void RunConversation(ConversationState& state);
 // One turn from the loop head (for tests): reads a line or an import item,
 // and learns, answers or dispatches it. Errors are reported inside.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "console/text_screen.h"
 #include "shell/dispatcher.h"
 #include "shell/screens.h"
+#include "storage/recovery_file.h"
 
 namespace kivo {
 
@@ -67,16 +69,26 @@ void PacingPause(const ConversationState& state) {
 }
 
 void StartUp(ConversationState& state, const std::string& commandLine) {
+  StartOptions options;
+  options.dosOptions = commandLine;
+  options.keepRecoveryFiles = false;
+  StartUp(state, options);
+}
+
+void StartUp(ConversationState& state, const StartOptions& options) {
   state.BackColour = 1;
   state.ProgramColour = 14;
   state.UserColour = 7;
   state.ImportActive = false;
 
   CalibrateSpeed(state);
+  if (options.fast) state.PauseCount = 0;
+  state.KeepsRecoveryFiles = options.keepRecoveryFiles;
 
   state.PagesOnDemand = false;
   state.FileName.clear();
-  ScanCommandLine(commandLine, state);
+  ScanCommandLine(options.dosOptions, state);
+  if (!options.vocabularyFile.empty()) state.FileName = options.vocabularyFile;
 
   SetUpScreens(state);
   int main = MainPage(state);
@@ -90,6 +102,15 @@ void StartUp(ConversationState& state, const std::string& commandLine) {
   state.CurrentLine = "#VER";
   state.StartingUp = true;
   DispatchCommand(state);
+}
+
+std::string ChooseRecoveryFile(StartOptions& options) {
+  std::filesystem::path folder = RecoveryFolder();
+  if (folder.empty()) return "no recovery folder: neither XDG_STATE_HOME nor HOME is set";
+  std::filesystem::path newest = NewestRecoveryFile(folder);
+  if (newest.empty()) return "no recovery file in " + folder.string();
+  options.vocabularyFile = newest.string();
+  return {};
 }
 
 }  // namespace kivo

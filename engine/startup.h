@@ -7,6 +7,15 @@
 
 namespace kivo {
 
+// What the command line asks of a run.
+struct StartOptions {
+  std::string dosOptions;       // the "/L:NAME" and "/A" arguments, joined by single blanks
+  std::string vocabularyFile;   // a file to load at start, as "/L:" would ("" none); wins over "/L:"
+  bool recover = false;         // load the newest recovery file (ChooseRecoveryFile names it)
+  bool keepRecoveryFiles = true;
+  bool fast = false;            // no pacing of load and save
+};
+
 // Reads "/L:NAME" and "/A" from the command line (the arguments joined by
 // single blanks) into FileName and PagesOnDemand.
 void ScanCommandLine(const std::string& commandLine, ConversationState& state);
@@ -16,5 +25,9 @@ void CalibrateSpeed(ConversationState& state);
 void PacingPause(const ConversationState& state);
 // Everything before the first loop turn: screens, "#VER".
 void StartUp(ConversationState& state, const std::string& commandLine);
+void StartUp(ConversationState& state, const StartOptions& options);
+// For --recover: names the newest recovery file as the file to load.
+// Returns "" or, when there is none, what to tell the user.
+std::string ChooseRecoveryFile(StartOptions& options);
 
 }  // namespace kivo

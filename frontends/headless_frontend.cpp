@@ -1,8 +1,15 @@
 // The headless front-end: no display. Every byte of standard input is one
-// key press, handed over only when the program waits for a key and the queue
-// is empty, as a person who watches the screen would type. When the input is
+// key press, handed over by the paste feeder only when the program waits for
+// a key and the queue is empty, as a person who watches the screen would
+// type. When the input is
 // exhausted, or the program quits, the visible page is printed as 25 lines of
 // UTF-8 text.
+//
+// SIGINT, SIGTERM and SIGHUP end the program through its own path (see
+// end_signals.h), even while it waits for input that has not come yet; the
+// page is printed then too, and the exit status is 128 + the signal.
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +18,9 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
-#include "console/keyboard.h"
+#include "frontends/paste_feeder.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -20,29 +28,60 @@ namespace kivo {
 namespace {
 
 constexpr unsigned char kExtendedKeyPrefix = 255;
+constexpr int kEndOfInput = -1;
+constexpr int kWokenUp = -2;
 
-// Buffered reading of standard input, one byte at a time.
+// Buffered reading of standard input, one byte at a time. A byte written to
+// the wake pipe ends a wait for input that has not come yet.
 class InputBytes {
  public:
-  // The next byte, or -1 when the input is exhausted.
+  InputBytes() {
+    if (pipe(wake_) == 0) {
+      for (int fd : wake_) fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(wake_[1], F_SETFL, fcntl(wake_[1], F_GETFL) | O_NONBLOCK);
+    }
+  }
+  ~InputBytes() {
+    for (int fd : wake_) if (fd >= 0) close(fd);
+  }
+  InputBytes(const InputBytes&) = delete;
+  InputBytes& operator=(const InputBytes&) = delete;
+
+  // The next byte, kEndOfInput when the input is exhausted, or kWokenUp.
   int Next() {
-    if (position_ == length_ && !Refill()) return -1;
+    if (position_ == length_) {
+      if (int refill = Refill(); refill != 1) return refill;
+    }
     return static_cast<unsigned char>(buffer_[position_++]);
   }
 
+  // From any thread: ends a Next() that waits.
+  void WakeUp() {
+    char byte = 1;
+    ssize_t ignored = write(wake_[1], &byte, 1);
+    (void)ignored;
+  }
+
  private:
-  bool Refill() {
+  // 1 when bytes came, else what Next() returns.
+  int Refill() {
     for (;;) {
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      int ready = poll(fds, wake_[0] >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready > 0 && (fds[1].revents & POLLIN)) return kWokenUp;
       ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
       if (got > 0) {
         position_ = 0;
         length_ = static_cast<std::size_t>(got);
-        return true;
+        return 1;
       }
       if (got < 0 && errno == EINTR) continue;
-      return false;
+      return kEndOfInput;
     }
   }
+
+  int wake_[2] = {-1, -1};
 
   char buffer_[65536];
   std::size_t position_ = 0;
@@ -76,35 +115,40 @@ void PrintVisiblePage() {
 class HeadlessFrontend : public Frontend {
  public:
   int Run(const std::function<void()>& program) override {
-    Keyboard().SetStarveHandler([this] { FeedOneKey(); });
+    feeder_.Attach([this](PasteFeeder& feeder) { FeedOneKey(feeder); });
     // Nothing to hear without a display; the beep is only counted.
     Screen().SetBeepHandler([this] { ++beeps_; });
+    EndSignals signals([this] { input_.WakeUp(); });
     int status = 0;
     try {
       program();
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
-    Keyboard().SetStarveHandler(nullptr);
+    feeder_.Detach();
     PrintVisiblePage();
-    return status;
+    return signals.ExitStatus(status);
   }
 
  private:
   // Called when the program is about to wait for a key with an empty queue.
-  void FeedOneKey() {
+  // Woken up without a key, the wait goes on to find the keyboard interrupted.
+  void FeedOneKey(PasteFeeder& feeder) {
     int byte = input_.Next();
-    if (byte < 0) throw ProgramEnd{0};
+    if (byte == kWokenUp) return;
+    if (byte == kEndOfInput) throw ProgramEnd{0};
     if (byte == kExtendedKeyPrefix) {
       int second = input_.Next();
-      if (second < 0) throw ProgramEnd{0};
-      Keyboard().Push(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
+      if (second == kWokenUp) return;
+      if (second == kEndOfInput) throw ProgramEnd{0};
+      feeder.AddKey(std::string{static_cast<char>(kExtendedKeyPrefix), static_cast<char>(second)});
       return;
     }
     if (byte == '\n' || byte == '\r') byte = 13;   // either line end is Enter
-    Keyboard().Push(std::string(1, static_cast<char>(byte)));
+    feeder.AddKey(std::string(1, static_cast<char>(byte)));
   }
 
+  PasteFeeder feeder_;
   InputBytes input_;
   long beeps_ = 0;
 };

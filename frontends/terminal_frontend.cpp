@@ -1,6 +1,8 @@
 // The terminal front-end: ncursesw shows the visible page of the text screen
-// in an 80x25 area of the terminal, with the 16 colours and the code page 437
-// glyphs as Unicode, and turns the terminal's keys into the program's keys.
+// in an 80x25 area of the terminal (80x24 without the page's bottom row),
+// with the 16 colours and the code page 437 glyphs as Unicode, and turns the
+// terminal's keys into the program's keys. A paste (the terminal's bracketed
+// paste) goes through the paste feeder, so that none of it is lost.
 //
 // All curses calls happen on the main thread. The program runs on a thread of
 // its own; it wakes the main thread through a pipe when the screen changes or
@@ -8,9 +10,16 @@
 // that pipe, so an idle program uses no CPU. Drawing is batched: at most one
 // frame per kFrameMilliseconds, however fast the program prints.
 //
-// The terminal is restored on every way out: the end of the program, the
-// signals that end a program (SIGINT, SIGTERM, SIGHUP: the program then ends
-// with status 128 + the signal), a crash (SIGSEGV, SIGABRT, ...) and exit().
+// The terminal is restored on every way out, by RestoreTerminal: the end of
+// the program, exit(), and the signals that end a program (SIGINT, SIGTERM,
+// SIGHUP). Their handlers only note the signal and wake the main loop, which
+// interrupts the keyboard so that the program ends through its own path
+// (keeping unsaved words), keeps drawing meanwhile, and restores the
+// terminal once the program has ended, kEndGraceSeconds at the latest or at
+// once on a second signal; the status is then 128 + the signal. A crash
+// (SIGSEGV, SIGABRT, ...) cannot run curses in its handler: it writes the
+// reset sequences prepared at start-up and puts back the terminal modes,
+// both safe in a handler, then lets the signal do what it does.
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -20,8 +29,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -35,7 +46,9 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
+#include "frontends/paste_feeder.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -44,54 +57,101 @@ namespace {
 
 constexpr int kFrameMilliseconds = 16;
 constexpr short kNoPair = 0;
+// The page's last row holds only the notice box's bottom frame, so a
+// terminal one row short shows the rest of the page.
+constexpr int kFewestRows = kScreenRows - 1;
+
+// Bracketed paste: the terminal marks pasted text with these sequences,
+// which curses reports as the two key codes below.
+constexpr const char* kBracketedPasteOn = "\033[?2004h";
+constexpr const char* kBracketedPasteOff = "\033[?2004l";
+constexpr const char* kPasteStartSequence = "\033[200~";
+constexpr const char* kPasteEndSequence = "\033[201~";
+constexpr int kPasteStartKey = KEY_MAX + 1, kPasteEndKey = KEY_MAX + 2;
 
 // What the signal handlers and the program thread share with the main loop.
 int gWakePipe[2] = {-1, -1};
-volatile sig_atomic_t gEndSignal = 0;
+volatile sig_atomic_t gEndSignal = 0;       // the first end signal, 0 for none
+volatile sig_atomic_t gEndInsisted = 0;     // a second one came
 std::atomic<bool> gCursesActive{false};
 std::atomic<bool> gRedrawRequested{false};
 std::atomic<int> gBeepsRequested{0};
 std::atomic<bool> gResized{false};
-struct sigaction gCursesResizeHandler {};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
+
+// The crash path's restore, prepared while curses is in force: the
+// terminal's modes before curses, and the sequences that leave the
+// alternate screen, reset the attributes, show the cursor and end keypad mode.
+termios gShellModes{};
+bool gShellModesKnown = false;
+char gResetSequences[256] = {};
+std::size_t gResetLength = 0;
 
 void WakeMainThread() {
+  int savedErrno = errno;
   char byte = 1;
   // The pipe does not block: when it is full the main thread is awake anyway.
   ssize_t ignored = write(gWakePipe[1], &byte, 1);
   (void)ignored;
+  errno = savedErrno;
 }
 
+// Writes a control sequence straight to the terminal.
+void WriteToTerminal(const char* sequence) {
+  ssize_t ignored = write(STDOUT_FILENO, sequence, std::strlen(sequence));
+  (void)ignored;
+}
+
+// Puts the terminal back as it was before the front-end started. Whatever
+// the front-end turns on in the terminal is turned off here; the crash path,
+// which cannot call curses, writes the bytes that PrepareCrashRestore
+// gathers for the same (a mode turned on by hand needs its "off" there too).
 void RestoreTerminal() {
-  if (gCursesActive.exchange(false)) endwin();
+  if (gCursesActive.exchange(false)) {
+    WriteToTerminal(kBracketedPasteOff);
+    endwin();
+  }
 }
 
-// SIGINT, SIGTERM, SIGHUP: the main loop restores the terminal and ends the
-// program. A second signal while the main loop does not answer ends it here.
-void OnEndSignal(int signal) {
-  if (gEndSignal != 0) {
-    RestoreTerminal();
-    _exit(128 + signal);
+void AppendResetSequence(const char* capability) {
+  const char* sequence = tigetstr(capability);
+  if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) return;
+  std::size_t length = std::strlen(sequence);
+  if (gResetLength + length > sizeof gResetSequences) return;
+  std::memcpy(gResetSequences + gResetLength, sequence, length);
+  gResetLength += length;
+}
+
+void PrepareCrashRestore() {
+  for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendResetSequence(capability);
+  const std::size_t length = std::strlen(kBracketedPasteOff);
+  if (gResetLength + length <= sizeof gResetSequences) {
+    std::memcpy(gResetSequences + gResetLength, kBracketedPasteOff, length);
+    gResetLength += length;
   }
-  gEndSignal = signal;
+}
+
+// SIGINT, SIGTERM, SIGHUP: noted for the main loop, which ends the program.
+void OnEndSignal(int signal) {
+  if (gEndSignal == 0) gEndSignal = signal;
+  else gEndInsisted = 1;
   WakeMainThread();
 }
 
-// A crash: put the terminal back, then let the signal do what it does.
+// A crash: the minimum that is safe in a handler to give the terminal back,
+// then the signal does what it does.
 void OnCrashSignal(int signal) {
-  RestoreTerminal();
+  if (gCursesActive) {
+    ssize_t ignored = write(STDOUT_FILENO, gResetSequences, gResetLength);
+    (void)ignored;
+    if (gShellModesKnown) tcsetattr(STDIN_FILENO, TCSADRAIN, &gShellModes);
+  }
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
 
-// ncurses notes the new size in its own handler; the main loop is woken to
-// read the KEY_RESIZE that follows.
-void OnResizeSignal(int signal) {
-  if (gCursesResizeHandler.sa_flags & SA_SIGINFO) {
-    if (gCursesResizeHandler.sa_sigaction) gCursesResizeHandler.sa_sigaction(signal, nullptr, nullptr);
-  } else if (gCursesResizeHandler.sa_handler != SIG_DFL && gCursesResizeHandler.sa_handler != SIG_IGN &&
-             gCursesResizeHandler.sa_handler != nullptr) {
-    gCursesResizeHandler.sa_handler(signal);
-  }
+// The main loop asks the terminal for its new size (ResizeToTerminal).
+void OnResizeSignal(int) {
   gResized = true;
   WakeMainThread();
 }
@@ -99,13 +159,14 @@ void OnResizeSignal(int signal) {
 void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   action.sa_handler = OnEndSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) InstallUnlessIgnored(s, action);
+  action.sa_handler = OnResizeSignal;
+  sigaction(SIGWINCH, &action, nullptr);   // in place of curses' own handler
+  action.sa_flags = 0;
   action.sa_handler = OnCrashSignal;
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &action, nullptr);
-  action.sa_handler = OnResizeSignal;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &gCursesResizeHandler);
   std::atexit(RestoreTerminal);
 }
 
@@ -160,24 +221,26 @@ class TerminalFrontend final : public Frontend {
       ++gBeepsRequested;
       WakeMainThread();
     });
+    paste_.Attach();
     sigset_t blocked = MainThreadSignals(), previous;
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     std::thread worker([this, &program] { RunProgram(program); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     MainLoop();
-    curs_set(1);
+    if (!terminalGone_) curs_set(1);
     RestoreTerminal();
-    if (gEndSignal != 0) {
-      // The program's thread is still waiting for a key; end the process
-      // here rather than tear down what that thread uses.
-      std::fflush(nullptr);
-      _exit(128 + gEndSignal);
+    if (!programEnded_) {
+      // The program did not end in time: end the process here rather than
+      // tear down what its thread still uses; exit() still runs the exit
+      // handlers (the temporary of a save in progress is removed).
+      std::exit(128 + gEndSignal);
     }
     worker.join();
+    paste_.Detach();
     Screen().SetChangeListener(nullptr);
     Screen().SetBeepHandler(nullptr);
-    return status_;
+    return gEndSignal != 0 ? 128 + gEndSignal : status_;
   }
 
  private:
@@ -187,27 +250,41 @@ class TerminalFrontend final : public Frontend {
     WakeMainThread();
   }
 
+  // Draws and takes keys until the program has ended. Once an end signal
+  // came (or the terminal went away), the program is interrupted and given
+  // kEndGraceSeconds to end, or until a second signal.
   void MainLoop() {
+    using Clock = std::chrono::steady_clock;
     Layout();
-    auto lastFrame = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    while (!programEnded_ && gEndSignal == 0) {
-      int timeout = -1;
-      if (gRedrawRequested) {
-        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastFrame);
-        timeout = since.count() >= kFrameMilliseconds ? 0 : kFrameMilliseconds - static_cast<int>(since.count());
+    auto lastFrame = Clock::now() - std::chrono::seconds(1);
+    Clock::time_point endDeadline = Clock::time_point::max();
+    while (!programEnded_) {
+      if (gEndSignal != 0 && endDeadline == Clock::time_point::max()) {
+        Keyboard().Interrupt();
+        endDeadline = Clock::now() + std::chrono::seconds(kEndGraceSeconds);
       }
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-      int ready = poll(fds, 2, timeout);
+      if (gEndInsisted != 0 || Clock::now() >= endDeadline) break;
+      int timeout = MillisecondsUntil(endDeadline);
+      if (gRedrawRequested && !terminalGone_) {
+        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastFrame);
+        int untilFrame = since.count() >= kFrameMilliseconds ? 0 : kFrameMilliseconds - static_cast<int>(since.count());
+        timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
+      }
+      // A terminal that went away is watched no more: it would report its end for ever.
+      pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+      int ready = poll(fds, terminalGone_ ? 1 : 2, timeout);
       if (ready < 0 && errno != EINTR) break;
-      if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
-      if (ready > 0 && fds[0].revents != 0 && TerminalGone(fds[0].revents)) {
-        gEndSignal = SIGHUP;
-        break;
+      if (ready > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
+      if (ready > 0 && !terminalGone_ && fds[1].revents != 0 && TerminalGone(fds[1].revents)) {
+        terminalGone_ = true;
+        if (gEndSignal == 0) gEndSignal = SIGHUP;
+        continue;
       }
-      // A resize shows up as KEY_RESIZE from get_wch, with or without input.
-      if ((ready > 0 && (fds[0].revents & POLLIN)) || gResized.exchange(false)) ReadKeys();
+      if (terminalGone_) continue;
+      if (gResized.exchange(false)) ResizeToTerminal();
+      if (ready > 0 && (fds[1].revents & POLLIN)) ReadKeys();
       if (gBeepsRequested.exchange(0) > 0) beep();
-      auto now = std::chrono::steady_clock::now();
+      auto now = Clock::now();
       if (gRedrawRequested && now - lastFrame >= std::chrono::milliseconds(kFrameMilliseconds)) {
         gRedrawRequested = false;
         Draw(false);
@@ -218,6 +295,22 @@ class TerminalFrontend final : public Frontend {
       RestoreTerminal();
       std::fprintf(stderr, "kivo: %s\n", errorText_.c_str());
     }
+  }
+
+  static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    if (deadline == std::chrono::steady_clock::time_point::max()) return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
+  // Curses learns the new size from the terminal; KEY_RESIZE, which may
+  // follow from get_wch, lays the page out again too.
+  void ResizeToTerminal() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    Layout();
   }
 
   static void DrainWakePipe() {
@@ -233,20 +326,51 @@ class TerminalFrontend final : public Frontend {
     return (events & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
   }
 
-  // Takes every key waiting (get_wch does not block: nodelay).
+  // Takes every key waiting (get_wch does not block: nodelay). What a paste
+  // brought so far goes to the feeder at once, except a carriage return
+  // that a line feed may still follow.
   void ReadKeys() {
     wint_t key;
     int kind;
     while ((kind = get_wch(&key)) != ERR) {
-      if (kind == KEY_CODE_YES) HandleKeyCode(key);
-      else HandleCharacter(key);
+      if (pasting_) {
+        TakePasted(kind, key);
+      } else if (kind == KEY_CODE_YES) {
+        HandleKeyCode(key);
+      } else {
+        HandleCharacter(key);
+      }
     }
+    if (pasting_) HandOverPasted(false);
+  }
+
+  // Inside a paste, everything up to its end mark is text.
+  void TakePasted(int kind, wint_t key) {
+    if (kind != KEY_CODE_YES) {
+      pasted_ += static_cast<char32_t>(key);
+    } else if (key == static_cast<wint_t>(kPasteEndKey)) {
+      pasting_ = false;
+      HandOverPasted(true);
+    } else if (key == KEY_ENTER) {
+      pasted_ += U'\r';
+    } else if (key == KEY_RESIZE) {
+      Layout();
+    }
+  }
+
+  void HandOverPasted(bool all) {
+    std::u32string_view text = pasted_;
+    if (!all && !text.empty() && text.back() == U'\r') text.remove_suffix(1);
+    paste_.Paste(text);
+    pasted_.erase(0, text.size());
   }
 
   void HandleKeyCode(wint_t code) {
     std::string key;
     switch (code) {
       case KEY_RESIZE: Layout(); return;
+      case kPasteStartKey: pasting_ = true; return;
+      case kPasteEndKey: return;
       case KEY_ENTER: key = "\r"; break;
       case KEY_BACKSPACE: key = "\b"; break;
       case KEY_UP: key = keys::Extended(keys::kUp); break;
@@ -265,31 +389,33 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
   // and anything else as its code page 437 byte when it has one.
-  static void HandleCharacter(wint_t character) {
+  void HandleCharacter(wint_t character) {
     std::string key;
     if (character == '\r' || character == '\n') key = "\r";
     else if (character == 127 || character == 8) key = "\b";
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) Keyboard().Push(key);
+    if (!key.empty()) paste_.Type(key);
   }
 
   // Called at start and after every resize: the page is centred in the
-  // terminal, or a message asks for a larger terminal.
+  // terminal (one row short, without its bottom row), or a message asks for
+  // a larger terminal.
   void Layout() {
     erase();
-    tooSmall_ = LINES < kScreenRows || COLS < kScreenColumns;
+    tooSmall_ = LINES < kFewestRows || COLS < kScreenColumns;
     if (tooSmall_) {
       ShowTooSmall();
       return;
     }
-    top_ = (LINES - kScreenRows) / 2;
+    shownRows_ = LINES < kScreenRows ? kFewestRows : kScreenRows;
+    top_ = (LINES - shownRows_) / 2;
     left_ = (COLS - kScreenColumns) / 2;
     Draw(true);
   }
@@ -299,7 +425,7 @@ class TerminalFrontend final : public Frontend {
     attrset(A_NORMAL);
     char size[64];
     std::snprintf(size, sizeof size, "This terminal is %dx%d.", COLS, LINES);
-    const char* lines[] = {"Kivotalk needs a terminal of", "at least 80x25 characters.", size,
+    const char* lines[] = {"Kivotalk needs a terminal of", "at least 80x24 characters.", size,
                            "Please make it larger."};
     int first = LINES > 4 ? (LINES - 4) / 2 : 0;
     for (int i = 0; i < 4 && first + i < LINES; ++i) {
@@ -315,7 +441,7 @@ class TerminalFrontend final : public Frontend {
     if (tooSmall_) return;
     Page page = Screen().CopyVisiblePage();
     int markRow = -1, markColumn = -1;
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= shownRows_; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = page.At(row, column);
         if (cell.marked) markRow = row, markColumn = column;
@@ -388,9 +514,14 @@ class TerminalFrontend final : public Frontend {
   short pairs_[16][16];
   short nextPair_ = 1;
   bool tooSmall_ = false;
+  int shownRows_ = kScreenRows;
   int top_ = 0, left_ = 0;
+  PasteFeeder paste_;
+  bool pasting_ = false;
+  std::u32string pasted_;
   Page shown_;
   int status_ = 0;
+  bool terminalGone_ = false;
   std::string errorText_;
   std::atomic<bool> programEnded_{false};
 };
@@ -404,6 +535,7 @@ std::unique_ptr<Frontend> MakeTerminalFrontend() {
   std::setlocale(LC_ALL, "");
   bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+  gShellModesKnown = tcgetattr(STDIN_FILENO, &gShellModes) == 0;
   if (pipe(gWakePipe) != 0) return nullptr;
   for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   set_escdelay(25);   // Escape alone is a key: wait only briefly for a sequence after it
@@ -414,6 +546,7 @@ std::unique_ptr<Frontend> MakeTerminalFrontend() {
   }
   set_term(screen);
   gCursesActive = true;
+  PrepareCrashRestore();
   InstallSignalHandlers();
   cbreak();
   noecho();
@@ -423,6 +556,9 @@ std::unique_ptr<Frontend> MakeTerminalFrontend() {
   nodelay(stdscr, TRUE);
   if (has_colors()) start_color();
   curs_set(0);
+  define_key(kPasteStartSequence, kPasteStartKey);
+  define_key(kPasteEndSequence, kPasteEndKey);
+  WriteToTerminal(kBracketedPasteOn);
   return std::make_unique<TerminalFrontend>(unicode);
 }
 

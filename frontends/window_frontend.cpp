@@ -1,12 +1,17 @@
 // The window front-end: an SDL2 window that shows the visible page of the
 // text screen with the 8x16 code page 437 font, turns key events into the
-// program's keys and plays the beep.
+// program's keys and plays the beep. Ctrl+V, Shift+Insert and the middle
+// mouse button paste (the clipboard, or the primary selection for the
+// button) through the paste feeder, so that none of a paste is lost.
 //
 // SDL's events are pumped on the main thread and the program runs on a thread
 // of its own. The two meet in the key queue, in the screen's page copy and in
 // SDL user events, which the program thread pushes to ask for a redraw, a beep
 // or the end of the window.
 #include <SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +28,12 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "frontends/font/font.h"
+#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
+#include "frontends/icon/icon.h"
+#include "frontends/paste_feeder.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -67,33 +76,38 @@ std::string KeyFor(SDL_Keycode key) {
   return "";
 }
 
-// Decodes UTF-8 text; malformed bytes are skipped.
-std::vector<char32_t> DecodeUtf8(const char* text) {
-  std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    int extra = *p < 0x80 ? 0 : (*p >> 5) == 6 ? 1 : (*p >> 4) == 14 ? 2 : (*p >> 3) == 30 ? 3 : -1;
-    if (extra < 0) { ++p; continue; }
-    char32_t cp = extra == 0 ? *p : (*p & (0x3F >> extra));
-    ++p;
-    bool valid = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) { valid = false; break; }
-      cp = (cp << 6) | (*p & 0x3F);
-    }
-    if (valid) out.push_back(cp);
-  }
-  return out;
-}
-
 // A typed character as the program's key: plain ASCII as itself, anything
 // else as its code page 437 byte (so a typed "é" arrives as 0x82); characters
 // without one are dropped.
 std::string KeyForCharacter(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
-  auto byte = UnicodeToCp437(cp);
-  if (!byte || *byte == 0) return "";
+  auto byte = TypedCharacterToCp437(cp);
+  if (!byte) return "";
   return std::string(1, static_cast<char>(*byte));
+}
+
+// Ctrl+V and Shift+Insert, the two usual paste keys.
+bool IsPasteKey(const SDL_Keysym& key) {
+  const bool control = (key.mod & KMOD_CTRL) != 0, shift = (key.mod & KMOD_SHIFT) != 0;
+  return (key.sym == SDLK_v && control && !shift) || (key.sym == SDLK_INSERT && shift && !control);
+}
+
+// Runs `step` with standard error sent to /dev/null: the sound libraries
+// that SDL tries print their complaints there when a machine has no sound
+// device, and a missing device only means a silent beep.
+template <typename Step>
+auto WithoutStandardError(Step step) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) close(nowhere);
+  auto result = step();
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return result;
 }
 
 // One beep: a sine of 1000 Hz for 250 ms with 2 ms fades against clicks.
@@ -130,13 +144,18 @@ class WindowFrontend final : public Frontend {
     Screen().SetChangeListener([this] { RequestRedraw(); });
     Screen().SetBeepHandler([this] { Push(kBeep); });
     SDL_StartTextInput();
+    paste_.Attach();
+    // A signal interrupts the program, which then ends as after "#QUIT" and
+    // closes the window through kProgramEnded.
+    EndSignals signals(nullptr);
     std::thread worker([this, &program] { RunProgram(program); });
     PumpEvents();
     worker.join();
+    paste_.Detach();
     Screen().SetChangeListener(nullptr);
     Screen().SetBeepHandler(nullptr);
     CloseWindow();
-    return status_;
+    return signals.ExitStatus(status_);
   }
 
  private:
@@ -185,10 +204,17 @@ class WindowFrontend final : public Frontend {
   bool Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_TEXTINPUT:
-        for (char32_t cp : DecodeUtf8(event.text.text)) PushKey(KeyForCharacter(cp));
+        for (char32_t cp : DecodeUtf8(event.text.text).text) PushKey(KeyForCharacter(cp));
         break;
       case SDL_KEYDOWN:
+        if (IsPasteKey(event.key.keysym)) {
+          Paste(SDL_GetClipboardText());
+          break;
+        }
         PushKey(KeyFor(event.key.keysym.sym));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_MIDDLE) Paste(PrimarySelection());
         break;
       case SDL_QUIT:
         // The close button, or the system asking the program to quit: the
@@ -200,6 +226,7 @@ class WindowFrontend final : public Frontend {
           PushKey(keys::Extended(keys::kWindowClose));
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
           layoutChanged_ = true;
           redrawWanted_ = true;
         }
@@ -222,13 +249,36 @@ class WindowFrontend final : public Frontend {
     return true;
   }
 
+  // The text SDL handed over (owned by SDL, freed here) goes to the feeder.
+  void Paste(char* text) {
+    if (!text) return;
+    paste_.PasteUtf8(text);
+    SDL_free(text);
+  }
+
+  static char* PrimarySelection() {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    return SDL_GetPrimarySelectionText();
+#else
+    return nullptr;
+#endif
+  }
+
+  // The minimum size is only a hint that a window manager may ignore (and
+  // without one nobody keeps it): a smaller window would crop the page, so
+  // it is made large enough again.
+  void KeepMinimumSize(int width, int height) {
+    if (width >= kWidth && height >= kHeight) return;
+    SDL_SetWindowSize(window_, std::max(width, kWidth), std::max(height, kHeight));
+  }
+
   void PushKey(const std::string& key) {
     if (key.empty()) return;
     if (timingLog_ && keyTime_ == 0) {
       keyTime_ = SDL_GetPerformanceCounter();
       keyChangeCount_ = Screen().ChangeCount();
     }
-    Keyboard().Push(key);
+    paste_.Type(key);
   }
 
   // Paints the cells that differ from what the window shows, then puts the
@@ -327,7 +377,7 @@ class WindowFrontend final : public Frontend {
   void OpenAudio() {
     if (!audioTried_) {
       audioTried_ = true;
-      audioWorks_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      audioWorks_ = WithoutStandardError([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
     }
     if (!audioWorks_ || audio_ != 0) return;
     SDL_AudioSpec wanted{};
@@ -335,7 +385,7 @@ class WindowFrontend final : public Frontend {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    audio_ = WithoutStandardError([&wanted] { return SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0); });
     if (audio_ != 0) tone_ = MakeTone();
   }
 
@@ -389,6 +439,8 @@ class WindowFrontend final : public Frontend {
   SDL_AudioDeviceID audio_ = 0;
   std::vector<Sint16> tone_;
 
+  PasteFeeder paste_;
+
   std::FILE* timingLog_ = nullptr;
   Uint64 keyTime_ = 0;
   std::uint64_t keyChangeCount_ = 0;
@@ -400,10 +452,40 @@ void ReportNoWindow() {
   std::fprintf(stderr, "kivo: no window: %s\n", SDL_GetError());
 }
 
+void SetIcon(SDL_Window* window) {
+  // SDL copies the pixels; the surface only lends them.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(kIconPixels), kIconSize,
+                                                         kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// SDL fell back to a driver that shows nothing: the display's own driver
+// is asked again for the reason it failed (a refused connection, say).
+void ReportInvisibleDriver(const char* driver) {
+  std::string fallback = driver;
+  std::string reason;
+  SDL_VideoQuit();
+  for (const char* display : {"x11", "wayland"}) {
+    // Only the drivers whose display is named.
+    if (!std::getenv(std::strcmp(display, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
+    if (SDL_VideoInit(display) != 0) {
+      if (!reason.empty()) reason += "; ";
+      reason += std::string(display) + ": " + SDL_GetError();
+    } else {
+      SDL_VideoQuit();
+    }
+  }
+  std::fprintf(stderr, "kivo: no window: SDL found only its \"%s\" video driver, which shows nothing (%s)\n",
+               fallback.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
-  // Signals keep their usual meaning; the close button alone becomes a key.
+  // SIGINT and SIGTERM end the program (EndSignals), not as SDL_QUIT; the
+  // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Without a display (a terminal over ssh, a CI job) there is nothing to
@@ -420,6 +502,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "evdev") == 0);
   if (invisible && !(requested && std::strstr(requested, driver))) {
+    ReportInvisibleDriver(driver);
     SDL_Quit();
     return nullptr;
   }
@@ -433,6 +516,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+  SetIcon(window);
   return std::make_unique<WindowFrontend>(window, eventType);
 }
 

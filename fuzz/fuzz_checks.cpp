@@ -304,19 +304,13 @@ void ExpectReplies(const VocabularyTable& words, const VocabularyTable& question
   }
 }
 
-// A cell that a save and load give back unchanged, with every later item
-// still in its place: no byte that ends a quoted item or the data, and
-// short enough that its closing quote is not cut off as the next item.
-bool FormatCarries(const std::string& cell) {
-  return cell.size() < RecordFile::kTextItemLength && cell.find_first_of("\"\r\n\x1A") == std::string::npos;
-}
-
 void AppendRecord(std::string& bytes, const WordRow& row) {
-  bytes += "\"" + row.Word + "\",\"" + row.Start + "\",\"" + row.Links + "\",\"" + row.End + "\"\r\n";
+  bytes += "\"" + StoredCell(row.Word, CellKind::Text) + "\",\"" + StoredCell(row.Start, CellKind::Text) + "\",\"" +
+           StoredCell(row.Links, CellKind::Links) + "\",\"" + StoredCell(row.End, CellKind::Text) + "\"\r\n";
 }
 
 // Saves the tables, checks the bytes and the folder, loads them again and
-// compares every cell up to the first one the format cannot carry.
+// compares every cell with what the save wrote for it.
 void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questions) {
   const std::string path = Scratch().Path() + "/ROUND.KV";
   RecordFile& out = SharedFile();
@@ -348,13 +342,13 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
     for (int row = 1; row <= original->Count(); ++row) {
       const WordRow& a = original->Row(row);
       const WordRow& b = loaded->Row(row);
-      const std::string* cells[] = {&a.Word, &a.Start, &a.Links, &a.End};
+      const std::string sent[] = {StoredCell(a.Word, CellKind::Text), StoredCell(a.Start, CellKind::Text),
+                                  StoredCell(a.Links, CellKind::Links), StoredCell(a.End, CellKind::Text)};
       const std::string* back[] = {&b.Word, &b.Start, &b.Links, &b.End};
       for (int column = 0; column < 4; ++column) {
-        const std::string& sent = *cells[column];
-        const std::string& got = *back[column];
-        if (!FormatCarries(sent)) return;
-        Expect(sent == got, [&] { return "row " + std::to_string(row) + ": " + Shown(sent) + " came back as " + Shown(got); });
+        Expect(sent[column] == *back[column], [&] {
+          return "row " + std::to_string(row) + ": " + Shown(sent[column]) + " came back as " + Shown(*back[column]);
+        });
       }
     }
   }
@@ -373,7 +367,13 @@ std::string LineFromRows(const VocabularyTable& table, int rows, char mark) {
 }
 
 // Upper-cases a to z and appends the blank, as the conversation loop does.
-std::string AsTypedLine(std::string_view text) { return AsciiUpperCase(std::string(text)) + ' '; }
+// CR and 0x1A are left out: no typed line holds a byte below 32, and an
+// imported item ends at either.
+std::string AsTypedLine(std::string_view text) {
+  std::string line(text);
+  std::erase_if(line, [](char c) { return c == '\r' || c == '\x1A'; });
+  return AsciiUpperCase(std::move(line)) + ' ';
+}
 
 // ---------------------------------------------------------------------------
 // The line editor

@@ -25,8 +25,8 @@ void CheckTokenizer(const std::uint8_t* data, std::size_t size);
 
 // The bytes loaded as a vocabulary file over a small vocabulary; then many
 // replies composed from what was loaded; then (for half of the inputs) a
-// save and a second load, which must give back every cell that the format
-// can carry; then lines learned on top and more replies.
+// save and a second load, which must give back every row, each cell as the
+// save wrote it; then lines learned on top and more replies.
 void CheckVocabularyFile(const std::uint8_t* data, std::size_t size);
 
 // The bytes (after one control byte) split into lines, each learned as a

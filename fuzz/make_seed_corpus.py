@@ -73,6 +73,10 @@ def vocabulary_seeds():
         "comma_and_blanks_in_cells": vocabulary([(b"A,B", b"1", b"", b"1"), (b"  C  ", b"1", b"1|", b"1")], []),
         "one_start_among_many": vocabulary(many, []),
         "nul_and_end_mark": b'2,0\r\n"A\x00","1","2|","0"\x1a"B","1","1|","1"\r\n',
+        # Cells a save must mend (a quote inside, 4,096 bytes), in an input
+        # whose hash sends it through the save and second load.
+        "quotes_and_full_length_cells": b'3,0\r\nSAY"HI",1,"",1\r\n"' + b"W" * 4096 + b'",1,2|,0\r\n'
+        b'"B","1",' + b"2|" * 2048 + b',"1"\r\n' + CRLF + b"09:30:00      12-31-1999" + CRLF,
     }
 
 

@@ -11,6 +11,7 @@ set -euo pipefail
 
 kivo=$(realpath "${1:-build/kivo}")
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 socket="kivo-measure-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 t() { tmux -u -L "$socket" -f /dev/null "$@"; }

@@ -16,6 +16,7 @@ fi
 
 source "$root/tests/window_test_lib.sh"
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true

@@ -20,6 +20,7 @@ rss_limit_kb=${SOAK_RSS_LIMIT_KB:-1024}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 [ -n "${SOAK_KEEP:-}" ] && trap - EXIT && echo "soak: keeping $work"
 failures=0
 

@@ -8,6 +8,7 @@ Usage: scripts/startup_cost.py [path/to/kivo] [runs]
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -41,6 +42,7 @@ def mapped_libraries(kivo, state_dir):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)   # quiet when piped into head
     kivo = sys.argv[1] if len(sys.argv) > 1 else "build/kivo"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     with tempfile.TemporaryDirectory() as state_dir:

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Times whole runs of `kivo --headless`:
 #   1. start to the version page (no input): median of 21 runs;
-#   2. a scripted conversation of 1000 typed lines of about 40 characters.
+#   2. a scripted conversation of 1000 typed lines of about 40 characters;
+#   3. a full vocabulary loaded and saved with --fast.
 # Usage: scripts/time_headless.sh [path/to/kivo]
 set -euo pipefail
-KIVO=${1:-build/kivo}
+KIVO=$(realpath "${1:-build/kivo}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 
 nanoseconds() { date +%s%N; }
 # Prints nanoseconds as milliseconds with two decimals.
@@ -33,3 +35,16 @@ t0=$(nanoseconds)
 "$KIVO" --headless <"$work/conversation.keys" >/dev/null
 t1=$(nanoseconds)
 echo "1000 typed lines: $(as_ms $((t1 - t0))) ms in all"
+
+# 3. A full vocabulary (1000 words, 500 question words) loaded at start and
+# saved again with --fast, which leaves out the pause after each record.
+{
+  printf '1000,500\r\n'
+  for row in $(seq 1500); do printf '"W%d","1","%d|","%d"\r\n' "$row" $((row % 1000 + 1)) $((row % 2)); done
+  printf '\r\n12:00:00      01-01-2000\r\n'
+} >"$work/FULL.KV"
+t0=$(nanoseconds)
+(cd "$work" && printf ' #SAVE\rCOPY\r#QUIT\r' | "$KIVO" --headless --fast FULL.KV >/dev/null)
+t1=$(nanoseconds)
+cmp -s <(head -n 1501 "$work/FULL.KV") <(head -n 1501 "$work/COPY.KV") || echo "the saved copy differs from the loaded file"
+echo "full vocabulary loaded and saved with --fast: $(as_ms $((t1 - t0))) ms in all"

@@ -7,6 +7,7 @@
 #include "console/text_screen.h"
 #include "shell/error_table.h"
 #include "shell/screens.h"
+#include "storage/recovery_file.h"
 
 namespace kivo {
 
@@ -55,8 +56,11 @@ void EraseVocabulary(ConversationState& state) {
   ClearConversation(state.BackColour);
   screen.SetForeground(15);
   screen.PrintText(CentreText("All Data Has Been Erased"), Ending::NewLine);
+  // What was never saved goes to a recovery file first, without a word.
+  KeepUnsavedWords(state);
   state.WordTable.Clear();
   state.QuestionWordTable.Clear();
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
   screen.SetColour(state.UserColour, state.BackColour);
 }
 

@@ -70,7 +70,8 @@ std::optional<std::string> SaveTargetOf(const std::string& name) {
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
     ssize_t length = readlink(path.c_str(), text.data(), text.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return path;   // changed meanwhile: let the open decide
+    // Unreadable, or changed meanwhile: the open decides.
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return path;
     std::string link(text.data(), static_cast<std::size_t>(length));
     path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
   }

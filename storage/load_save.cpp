@@ -12,6 +12,7 @@
 #include "shell/error_table.h"
 #include "shell/screens.h"
 #include "storage/path_resolution.h"
+#include "storage/recovery_file.h"
 #include "storage/vocabulary_file.h"
 
 namespace kivo {
@@ -25,11 +26,14 @@ constexpr int kStatusColour = 15;
 
 void UseUserColours(const ConversationState& state) { Screen().SetColour(state.UserColour, state.BackColour); }
 
-// What every load and save row is followed by: one spinner step, then the pacing.
+// What every load and save row is followed by: one spinner step, then the
+// pacing. A paced load or save of a full vocabulary takes most of a minute,
+// so a program asked to end stops here rather than at the next key wait.
 RowProgress SpinAndPace(ConversationState& state) {
   return [&state] {
     ProgressSpinner(state);
     PacingPause(state);
+    Keyboard().ThrowIfInterrupted();
   };
 }
 
@@ -148,11 +152,15 @@ void LoadVocabulary(ConversationState& state) {
   }
   const std::string path = NameTheFile(state);
   state.OpenFile.Open(path, FileMode::Input);
+  // The load replaces the tables in place: words not saved yet go to a
+  // recovery file first, without a word on the screen.
+  KeepUnsavedWords(state);
 
   ShowNoticeMessage(state, "Loading...", kStatusColour);
   UseUserColours(state);
   ReadVocabulary(state.OpenFile, state.WordTable, state.QuestionWordTable, SpinAndPace(state));
   state.OpenFile.Close();
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);
   EndFileCommand(state);
@@ -175,6 +183,7 @@ void SaveVocabulary(ConversationState& state) {
   // if it had been there from the start.
   bool saved = false;
   while (!saved) saved = WriteVocabularyFile(state, path, AskBeforeReplacing(state, path));
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);
   EndFileCommand(state);

@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = 1 << 20;
 constexpr std::size_t kOutputBufferSize = 1 << 16;
+constexpr std::size_t kScanBlockSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
@@ -105,7 +106,10 @@ void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacin
       struct stat info {};
       fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
-      if (!in_) in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
+      if (!in_) {
+        in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
+        inCapacity_ = kInputBufferSize;
+      }
       inPos_ = inLength_ = 0;
       unreadSize_ = static_cast<long long>(info.st_size);
       dataEnded_ = false;
@@ -228,6 +232,32 @@ bool RecordFile::AtEnd() {
   if (putBack_ != kEndOfData) return false;
   if (dataEnded_) return true;
   return inPos_ == inLength_ && !Refill();
+}
+
+bool RecordFile::ScanInput(const std::function<bool(std::string_view)>& visit) const {
+  if (fd_ < 0 || mode_ != FileMode::Input) return false;
+  std::string block(kScanBlockSize, '\0');
+  for (off_t offset = 0;;) {
+    ssize_t got = pread(fd_, block.data(), block.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0 || !visit(std::string_view(block.data(), static_cast<std::size_t>(got)))) return true;
+    offset += got;
+  }
+}
+
+void RecordFile::ReplaceInput(std::string_view bytes) {
+  if (fd_ < 0 || mode_ != FileMode::Input) return;
+  if (bytes.size() > inCapacity_) {
+    in_ = std::make_unique<unsigned char[]>(bytes.size());
+    inCapacity_ = bytes.size();
+  }
+  if (!bytes.empty()) std::memcpy(in_.get(), bytes.data(), bytes.size());
+  inPos_ = 0;
+  inLength_ = bytes.size();
+  unreadSize_ = 0;   // nothing more comes from the file
+  dataEnded_ = false;
+  putBack_ = kEndOfData;
 }
 
 // ---- Input: items ----

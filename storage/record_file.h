@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ class RecordFile {
   FileMode Mode() const { return mode_; }
 
   bool AtEnd();
+  // Input: offers the file's bytes from its start to `visit`, a block at a
+  // time, without moving the read position; stops when `visit` returns
+  // false. Returns false when the file could not be read.
+  bool ScanInput(const std::function<bool(std::string_view)>& visit) const;
+  // Input: the bytes read from now on are `bytes` instead of the rest of the
+  // file (a decoded form of it).
+  void ReplaceInput(std::string_view bytes);
   // At most 4096 bytes; the text stays valid until the next read, so that
   // reading an item allocates nothing.
   const std::string& ReadTextItem();
@@ -89,6 +97,7 @@ class RecordFile {
   Replacing replacing_ = Replacing::Allowed;
 
   std::unique_ptr<unsigned char[]> in_;
+  std::size_t inCapacity_ = 0;
   std::size_t inPos_ = 0, inLength_ = 0;
   long long unreadSize_ = 0;   // bytes of the size taken at open not yet in the buffer
   bool dataEnded_ = false;     // a read met 0x1A or the physical end

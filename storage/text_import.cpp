@@ -3,6 +3,7 @@
 #include "storage/text_import.h"
 
 #include "console/keyboard.h"
+#include "console/utf8.h"
 #include "console/text_screen.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
@@ -14,6 +15,22 @@ namespace {
 // Below this row the name prompt and its empty line would push the
 // conversation window into scrolling, so the window is cleared first.
 constexpr int kLastRowBeforeClearing = 17;
+// Text files on this system are UTF-8, while the program works in code page
+// 437: a file that is UTF-8 text is read as the code page 437 text it
+// stands for. Any other file is read byte for byte, straight from the disk.
+void ReadUtf8TextAsCp437(RecordFile& file) {
+  Utf8TextCheck check;
+  if (!file.ScanInput([&check](std::string_view block) { return check.Feed(block); }) || !check.IsUtf8Text()) {
+    return;
+  }
+  std::string bytes;
+  file.ScanInput([&bytes](std::string_view block) {
+    bytes.append(block);
+    return true;
+  });
+  if (auto text = Utf8TextToCp437(bytes)) file.ReplaceInput(*text);
+}
+
 }  // namespace
 
 void ImportText(ConversationState& state) {
@@ -24,6 +41,7 @@ void ImportText(ConversationState& state) {
   state.ImportFileName = ReadLine("Text File to Load : ");
   BeginFileCommand(state, state.ImportFileName);
   state.OpenFile.Open(ResolvePath(state.ImportFileName), FileMode::Input);
+  ReadUtf8TextAsCp437(state.OpenFile);
   state.ImportActive = true;
   // The notice window stays set: the spinner and the no-words reply go there.
   ShowNoticeMessage(state, "Loading...", 15);

@@ -1,19 +1,33 @@
 // The vocabulary file.
 #include "storage/vocabulary_file.h"
 
+#include <algorithm>
+
 #include "shell/error_table.h"
 
 namespace kivo {
 
 namespace {
 
+bool FileCarriesAsItIs(std::string_view cell) {
+  return cell.size() <= kLongestStoredCell && cell.find('"') == std::string_view::npos;
+}
+
+void WriteCell(RecordFile& file, std::string_view cell, CellKind kind, bool last) {
+  if (FileCarriesAsItIs(cell)) {
+    file.WriteTextField(cell, last);
+  } else {
+    file.WriteTextField(StoredCell(cell, kind), last);
+  }
+}
+
 void WriteRows(RecordFile& file, const VocabularyTable& table, const RowProgress& afterRow) {
   for (int row = 1; row <= table.Count(); ++row) {
     const WordRow& cells = table.Row(row);
-    file.WriteTextField(cells.Word, false);
-    file.WriteTextField(cells.Start, false);
-    file.WriteTextField(cells.Links, false);
-    file.WriteTextField(cells.End, true);
+    WriteCell(file, cells.Word, CellKind::Text, false);
+    WriteCell(file, cells.Start, CellKind::Text, false);
+    WriteCell(file, cells.Links, CellKind::Links, false);
+    WriteCell(file, cells.End, CellKind::Text, true);
     if (afterRow) afterRow();
   }
 }
@@ -33,6 +47,17 @@ bool FitsTable(long long count, const VocabularyTable& table) {
 }
 
 }  // namespace
+
+std::string StoredCell(std::string_view cell, CellKind kind) {
+  std::string stored(cell.substr(0, kLongestStoredCell));
+  if (kind == CellKind::Links && cell.size() > kLongestStoredCell) {
+    // Only whole entries: a cut number would name another row.
+    std::size_t lastBar = stored.rfind('|');
+    stored.resize(lastBar == std::string::npos ? 0 : lastBar + 1);
+  }
+  std::replace(stored.begin(), stored.end(), '"', '\'');
+  return stored;
+}
 
 void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,
                      const StampSource& stamp, const RowProgress& afterRow) {

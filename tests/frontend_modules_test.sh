@@ -2,6 +2,7 @@
 # The window and the terminal are modules loaded only when chosen:
 #  - a headless run maps no display, terminal or sound library (SDL, ncurses,
 #    X11, Wayland, ALSA, PulseAudio, GL);
+#  - both modules load (the program has every symbol they take from it);
 #  - a program whose modules are missing says so for --window and
 #    --terminal, and the automatic choice falls back to headless.
 #
@@ -28,7 +29,20 @@ if grep -Eq "$unwanted" "$work/trace"; then
   fail "a headless run maps: $(grep -Eo "$unwanted[^ ]*" "$work/trace" | sort -u | tr '\n' ' ')"
 fi
 
-# 2. A copy of the program with no modules beside it.
+# 2. Both modules load into the program: every symbol they take from it is
+#    there. Here neither front-end can be used (no terminal on standard
+#    input, a display that does not exist), so each module, once loaded,
+#    declines, and the program gives no reason of its own; a module that
+#    failed to load would be named with the loader's reason.
+for frontend in window terminal; do
+  status=0
+  DISPLAY=:99 SDL_AUDIODRIVER=dummy "$kivo" --$frontend </dev/null >/dev/null 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "--$frontend with nothing to show on ended with status $status, not 1"
+  grep -qx "kivo: the $frontend cannot be used here" "$work/err" ||
+    fail "the $frontend module did not load and decline: $(cat "$work/err")"
+done
+
+# 3. A copy of the program with no modules beside it.
 mkdir -p "$work/alone/bin"
 cp "$kivo" "$work/alone/bin/kivo"
 alone="$work/alone/bin/kivo"
@@ -44,7 +58,7 @@ DISPLAY=:99 "$alone" </dev/null >"$work/page" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] && grep -q "Kivotalk" "$work/page" ||
   fail "without modules, the automatic choice did not run headless (status $status): $(cat "$work/err")"
 
-# 3. A module that cannot be loaded (here not a shared object at all) is
+# 4. A module that cannot be loaded (here not a shared object at all) is
 #    reported with the loader's reason.
 mkdir -p "$work/alone/lib/kivotalk/frontends"
 echo "not a module" >"$work/alone/lib/kivotalk/frontends/kivo-terminal.so"

@@ -8,6 +8,8 @@
 //   EXPECT_EQ(run.Row(6), " KIVO: HELLO.");
 //
 // KIVO_BINARY (a compile definition of every test) names the executable.
+// A run keeps no recovery file (--no-recovery) unless the options name a
+// state folder to keep them in, so that no test writes into the real home.
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,10 @@ namespace kivo::e2e {
 
 struct HeadlessRun {
   int status = -1;                  // exit status; -1 when killed or not run
+  int signal = 0;                   // the signal that killed it, if one did
   bool timedOut = false;
   std::string output;               // standard output as printed
+  std::string errors;               // standard error as printed
   std::vector<std::string> lines;   // standard output split at line ends
 
   // Screen row 1..25 as printed (UTF-8, trailing blanks removed); "" when absent.
@@ -41,7 +46,13 @@ struct HeadlessRun {
 struct HeadlessOptions {
   std::vector<std::string> arguments;         // after --headless
   std::filesystem::path workingDirectory;     // empty: the current one
+  std::filesystem::path stateHome;            // XDG_STATE_HOME; empty: --no-recovery
   int timeoutSeconds = 60;
+  // Keep standard input open after the keys, so that the program waits for
+  // more instead of ending (until it is signalled).
+  bool holdInputOpen = false;
+  // Called with the child's id once it runs (to signal it); optional.
+  std::function<void(pid_t)> started;
 };
 
 namespace detail {
@@ -61,19 +72,47 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 }
 }  // namespace detail
 
+namespace detail {
+// An unnamed temporary file holding `bytes`, positioned at its start; -1 on failure.
+inline int TemporaryFileWith(const std::string& bytes) {
+  char name[] = "/tmp/kivo_run_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return -1;
+  unlink(name);
+  if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    close(fd);
+    return -1;
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+inline std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  return text;
+}
+}  // namespace detail
+
 inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& options = {}) {
   HeadlessRun run;
 
-  // Standard input comes from a file, so that writing it can never block.
-  char inputName[] = "/tmp/kivo_keys_XXXXXX";
-  int inputFd = mkstemp(inputName);
-  if (inputFd < 0) return run;
-  unlink(inputName);
-  if (write(inputFd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-    close(inputFd);
-    return run;
+  // Standard input comes from a file, so that writing it can never block;
+  // or from a pipe that holds the keys and stays open.
+  int inputFd = -1, heldInput = -1;
+  if (options.holdInputOpen) {
+    int inputPipe[2];
+    if (keys.size() > 4096 || pipe(inputPipe) != 0) return run;
+    if (write(inputPipe[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return run;
+    inputFd = inputPipe[0];
+    heldInput = inputPipe[1];
+  } else {
+    inputFd = detail::TemporaryFileWith(keys);
   }
-  lseek(inputFd, 0, SEEK_SET);
+  int errorFd = detail::TemporaryFileWith("");
+  if (inputFd < 0 || errorFd < 0) return run;
 
   int outputPipe[2];
   if (pipe(outputPipe) != 0) {
@@ -82,6 +121,7 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
   }
 
   std::vector<std::string> argv{KIVO_BINARY, "--headless"};
+  if (options.stateHome.empty()) argv.push_back("--no-recovery");
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argp;
   for (auto& a : argv) argp.push_back(a.data());
@@ -91,10 +131,13 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
   if (child == 0) {
     dup2(inputFd, 0);
     dup2(outputPipe[1], 1);
+    dup2(errorFd, 2);
+    if (heldInput >= 0) close(heldInput);
     close(inputFd);
     close(outputPipe[0]);
     close(outputPipe[1]);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    if (!options.stateHome.empty()) setenv("XDG_STATE_HOME", options.stateHome.c_str(), 1);
     execv(argp[0], argp.data());
     _exit(127);
   }
@@ -104,6 +147,7 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
     close(outputPipe[0]);
     return run;
   }
+  if (options.started) options.started(child);
 
   // Read everything the program prints; give up after the timeout.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
@@ -127,7 +171,11 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
 
   int waitStatus = 0;
   waitpid(child, &waitStatus, 0);
+  if (heldInput >= 0) close(heldInput);
+  run.errors = detail::ReadAll(errorFd);
+  close(errorFd);
   if (WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
+  run.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
   run.lines = detail::SplitLines(run.output);
   return run;
 }
@@ -150,13 +198,13 @@ inline void RedirectChild(const std::filesystem::path& folder, const std::filesy
   dup2(out, 1);
 }
 
-// Replaces a forked child with kivo --headless and `argument` (none when
-// empty); ends it with status 127 when that fails.
+// Replaces a forked child with kivo --headless --no-recovery and `argument`
+// (none when empty); ends it with status 127 when that fails.
 [[noreturn]] inline void ExecHeadlessKivo(const std::string& argument = {}) {
   if (argument.empty()) {
-    execl(KIVO_BINARY, KIVO_BINARY, "--headless", static_cast<char*>(nullptr));
+    execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--no-recovery", static_cast<char*>(nullptr));
   } else {
-    execl(KIVO_BINARY, KIVO_BINARY, "--headless", argument.c_str(), static_cast<char*>(nullptr));
+    execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--no-recovery", argument.c_str(), static_cast<char*>(nullptr));
   }
   _exit(127);
 }

@@ -3,7 +3,12 @@
 # the frames drawn with box characters, the greeting, a typed line and its
 # reply in their colours, the line editor's keys, a typed accent, the bell,
 # a terminal too small and then larger again, keys typed during a long
-# import, and the terminal left usable after #QUIT, SIGHUP and a crash.
+# import, and the terminal left usable after #QUIT, SIGHUP and a crash;
+# unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM and a
+# killed tmux session, and said so once the terminal is back.
+# Pastes (bracketed paste): a long line and three lines arrive whole, a
+# 100 kB paste is learned line by line, Escape drops the rest of one; an
+# 80x24 terminal shows the page without its bottom row.
 #
 # Usage: terminal_test.sh KIVO_BINARY
 # Needs tmux (scripts/install-deps). Runs without a terminal or a display.
@@ -13,6 +18,7 @@ kivo=$(realpath "$1")
 command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/install-deps)"; exit 1; }
 
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 socket="kivo-terminal-test-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset TMUX DISPLAY WAYLAND_DISPLAY
@@ -48,6 +54,8 @@ wait_row() {
   fail "row $n should read \"$text\", not \"$(row "$n")\""
   return 1
 }
+# The number of recovery files in FOLDER (the state folder).
+recovery_files() { find "$1/kivotalk" -name 'RECOVERED-*.KV' 2>/dev/null | wc -l; }
 # Waits up to SECONDS (10) for TEXT anywhere in the pane.
 wait_text() {
   local text=$1 seconds=${2:-10}
@@ -154,7 +162,7 @@ if [ -e "$work/bell" ]; then echo "ok: bell"; else fail "Delete at the end of th
 
 # Too small: a message; larger again: the page, centred.
 t resize-window -t kivo -x 60 -y 20
-wait_text "at least 80x25 characters." && echo "ok: message in a small terminal"
+wait_text "at least 80x24 characters." && echo "ok: message in a small terminal"
 t resize-window -t kivo -x 100 -y 30
 wait_row 3 "          $frame_top"
 wait_row 6 "           KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && echo "ok: page back and centred"
@@ -179,7 +187,108 @@ keys Escape
 sleep 0.2
 typed "#quit"
 keys Enter
+wait_text "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" &&
+  echo "ok: #QUIT keeps the imported words and says so after the terminal is back"
 expect_exit 0 "#QUIT after an import with keys typed ahead: status 0, terminal restored"
+
+# --- pastes, in a terminal of 80x24 ---------------------------------------
+# 46 words in a line of 300 characters; every word is in the saved file.
+t resize-window -t kivo -x 80 -y 24
+paste() { t set-buffer -b paste -- "$1" && t paste-buffer -p -d -b paste -t kivo; }
+long_line=$(awk 'BEGIN { for (i = 1; i <= 46; i++) printf "%sw%02d%s", (i > 1 ? " " : ""), i, (i <= 25 ? "xyz" : "xy"); }')
+[ ${#long_line} -eq 300 ] || { echo "FAIL: the test line has ${#long_line} characters"; exit 1; }
+start_kivo "'$kivo' --terminal; cat -v"
+wait_row 1 "$frame_top"
+wait_row 24 "║      Kivotalk learns from what you type.  Type #? for the command list.      ║" &&
+  echo "ok: 80x24 shows the page down to the notice box's text"
+keys Enter
+wait_text "Hi There!"
+paste "$long_line"
+keys Enter
+wait_text "KIVO: W01XYZ"
+typed "#save"
+keys Enter
+wait_text "Filename :"
+typed "pasted"
+keys Enter
+for _ in $(seq 100); do [ -s "$work/PASTED.KV" ] && ! t capture-pane -p -t kivo | grep -q "Saving" && break; sleep 0.1; done
+missing=0
+for word in $long_line; do
+  grep -qF "\"${word^^}\"" "$work/PASTED.KV" || missing=$((missing + 1))
+done
+if [ -s "$work/PASTED.KV" ] && [ "$missing" -eq 0 ]; then
+  echo "ok: a pasted line of 300 characters keeps all 46 words"
+else
+  fail "$missing of the 46 pasted words are missing from PASTED.KV"
+fi
+wait_row 1 "$frame_top" && echo "ok: 80x24 shows the frames, the prompt and a reply"
+
+# Three lines (LF, CR LF and CR line ends) are three typed lines.
+paste $'red apple
+blue sky
+green grass
+'
+# Each typed line is echoed after "USER: ? " and answered on the next row.
+answered() { t capture-pane -p -t kivo | grep -A1 -E '^ USER: \? (red apple|blue sky|green grass)$' | grep -c '^ KIVO: ' || true; }
+for _ in $(seq 100); do [ "$(answered)" -eq 3 ] && break; sleep 0.1; done
+[ "$(answered)" -eq 3 ] && echo "ok: a three-line paste gives three replies" || fail "a three-line paste gave $(answered) replies"
+
+# 100 kB of lines: each is typed and answered in turn while the screen
+# follows; pasted again, Escape drops what is left of it.
+awk 'BEGIN { for (i = 0; i < 1400; i++) printf "line %04d of a big paste, with words enough to fill most of one row here\n", i }' >"$work/big.txt"
+[ "$(wc -c <"$work/big.txt")" -ge 100000 ] || { echo "FAIL: big.txt is too small"; exit 1; }
+t load-buffer -b paste "$work/big.txt"
+t paste-buffer -p -b paste -t kivo
+# The screen follows: captures taken while the paste is typed show
+# different lines of it before the last one.
+seen=""
+for _ in $(seq 1200); do
+  shown=$(t capture-pane -p -t kivo | grep -oE '^ USER: \? line [0-9]{4}' | tail -1 || true)
+  [ -n "$shown" ] && ! grep -qxF -- "$shown" <<<"$seen" && seen+="$shown"$'\n'
+  grep -q "line 1399" <<<"$shown" && break
+  sleep 0.1
+done
+[ "$(grep -c 'line' <<<"$seen")" -ge 2 ] && echo "ok: the screen follows a 100 kB paste" ||
+  fail "the screen showed only these lines of the paste: $(echo $seen)"
+last_answered=$(t capture-pane -p -t kivo | grep -A2 '^ USER: ? line 1399 of' | grep -c '^ KIVO: ' || true)
+[ "$last_answered" -eq 1 ] && echo "ok: a 100 kB paste is typed and answered line by line" || fail "the last pasted line was not answered"
+# Escape right behind a paste: what the program has not taken yet is
+# dropped, and the program answers the keys typed next (a few, as the queue
+# keeps only fifteen typed while the program is busy).
+t paste-buffer -p -d -b paste -t kivo
+keys Escape
+sleep 0.5
+typed "calm"
+keys Enter
+wait_text "USER: ? calm" 60 && echo "ok: keys typed after a paste and Escape still work"
+# After #QUIT the terminal no longer brackets pastes: the shell's next
+# command (cat -v, started with kivo) sees a paste as plain text.
+typed "#quit"
+keys Enter
+for _ in $(seq 100); do kill -0 "$KIVO_PID" 2>/dev/null || break; sleep 0.1; done
+paste "after kivo"
+sleep 0.5
+keys Enter C-d
+wait_text "after kivo"
+if t capture-pane -p -t kivo | grep -qF '[200~'; then fail "bracketed paste is still on after #QUIT"; else echo "ok: bracketed paste off after #QUIT"; fi
+expect_exit 0 "#QUIT after the pastes: status 0, terminal restored"
+t resize-window -t kivo -x 80 -y 25
+
+# --- Ctrl+C and SIGTERM end the program through its own path ---------------
+for end in C-c TERM; do
+  before=$(recovery_files "$XDG_STATE_HOME")
+  start_kivo "'$kivo' --terminal"
+  wait_row 9 "║$(printf '%34s' '')Version 2.4$(printf '%33s' '')║"
+  keys Enter
+  wait_row 4 " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP"
+  typed "keep these"   # fewer than fifteen keys: none is dropped
+  keys Enter
+  wait_row 6 " KIVO: KEEP THESE."
+  if [ "$end" = C-c ]; then keys C-c; status=130; else kill -TERM "$KIVO_PID"; status=143; fi
+  wait_text "kivo: unsaved words kept in" || true
+  [ "$(recovery_files "$XDG_STATE_HOME")" -eq $((before + 1)) ] || fail "$end left no recovery file"
+  expect_exit $status "$end: status $status, words kept, terminal restored"
+done
 
 # --- the default front-end without a display is the terminal; SIGHUP ends it cleanly
 start_kivo "'$kivo'"
@@ -192,6 +301,23 @@ start_kivo "'$kivo' --terminal"
 wait_row 1 "$frame_top"
 kill -SEGV "$KIVO_PID"
 expect_exit 139 "crash: terminal restored"
+
+# --- a killed tmux session: SIGHUP, with the terminal gone -------------------
+gone_state="$work/gone-state"
+t new-session -d -x 80 -y 25 -s gone "XDG_STATE_HOME='$gone_state' '$kivo' --terminal"
+for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "Version 2.4" && break; sleep 0.1; done
+t send-keys -t gone Enter
+t send-keys -t gone -l "closed now"
+t send-keys -t gone Enter
+for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "KIVO: CLOSED NOW." && break; sleep 0.1; done
+t kill-session -t gone
+for _ in $(seq 100); do [ "$(recovery_files "$gone_state")" -eq 1 ] && break; sleep 0.1; done
+if [ "$(recovery_files "$gone_state")" -eq 1 ] && grep -q '"CLOSED"' "$gone_state"/kivotalk/RECOVERED-*.KV; then
+  echo "ok: a killed tmux session keeps the words"
+else
+  echo "FAIL: a killed tmux session left no recovery file with the words"
+  failures=$((failures + 1))
+fi
 
 echo "terminal front-end: $failures failed"
 [ "$failures" -eq 0 ]

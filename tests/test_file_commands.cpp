@@ -155,6 +155,52 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
   EXPECT_EQ(empty.Row(4), " USER: ? #QUIT");
 }
 
+// A UTF-8 text is learned as the characters it shows, mapped to code page
+// 437 as typed ones are; any other file byte for byte, as it always was.
+TEST_F(FileCommandsTest, ImportReadsAUtf8TextAsItsCharacters) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> words;   // as saved: code page 437 bytes
+  };
+  const Case cases[] = {
+      {"UTF-8", "caf\xC3\xA9 na\xC3\xAFve\r\n", {"CAF\x82", "NA\x8BVE"}},
+      {"code page 437", "caf\x82 na\x8Bve\r\n", {"CAF\x82", "NA\x8BVE"}},
+      {"UTF-8 with one invalid byte", "caf\xC3\xA9 \xFF na\xC3\xAFve\r\n",
+       {"CAF\xC3\xA9", "\xFF", "NA\xC3\xAFVE"}},
+  };
+  for (const Case& c : cases) {
+    Write("text.txt", c.bytes);
+    fs::remove(PathOf("WORDS.KV"));
+    Run("#text\rtext.txt\r#save\rwords\r#QUIT\r");
+    const std::string saved = Read("WORDS.KV");
+    for (const std::string& word : c.words) {
+      EXPECT_NE(saved.find("\"" + word + "\","), std::string::npos) << c.what << ": " << word << " in\n" << saved;
+    }
+  }
+  // #LIST shows the learned words with their glyphs.
+  Write("text.txt", "caf\xC3\xA9 na\xC3\xAFve\r\n");
+  HeadlessRun listed = Run("#text\rtext.txt\r#list\r");
+  EXPECT_NE(listed.output.find("CAF\u00E9"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("NA\u00EFVE"), std::string::npos) << listed.output;
+}
+
+// Words the file format cannot hold as they are still give a file that
+// loads back row for row, and saves again to the same bytes.
+TEST_F(FileCommandsTest, QuotedAndOverlongWordsSaveLoadAndSaveAgainAlike) {
+  Write("words.txt", "he said \"hi\" there\r\n" + std::string(5000, 'w') + "\r\n");
+  Run("#text\rwords.txt\r#save\rfirst\r#QUIT\r");
+  Run("#load\rfirst\r#save\rsecond\r#QUIT\r");
+  const std::string first = Body("FIRST.KV");
+  EXPECT_EQ(first, Body("SECOND.KV"));
+  // HE SAID 'HI' THERE, then the item's first 4,096 letters (cut to 4,095)
+  // and its last 904: six rows, six records.
+  EXPECT_EQ(first.substr(0, 5), "6,0\r\n");
+  EXPECT_NE(first.find("\"'HI'\",\"0\",\"4|\",\"0\""), std::string::npos) << first.substr(0, 200);
+  EXPECT_NE(first.find("\"" + std::string(4095, 'W') + "\""), std::string::npos);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 7);
+}
+
 TEST_F(FileCommandsTest, CopyAppendsTheLastReply) {
   Run("#copy\r#QUIT\r");
   EXPECT_EQ(Read("COMMENTS.DAT"), "\r\n");

@@ -84,6 +84,31 @@ TEST(KeyQueue, APushFromAnotherThreadWakesTheWaiters) {
   typist.join();
 }
 
+TEST(KeyQueue, AnInterruptEndsTheWaitUnderWayAndEveryLaterOne) {
+  KeyQueue queue;
+  std::thread frontEnd([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue.Interrupt();
+  });
+  EXPECT_THROW(queue.WaitKey(), KeyboardInterrupt) << "a blocked wait is woken";
+  frontEnd.join();
+  EXPECT_THROW(queue.WaitUntilQueued(), KeyboardInterrupt);
+  EXPECT_THROW(queue.ThrowIfInterrupted(), KeyboardInterrupt);
+
+  // A key already there is still taken, and a starve handler is not asked
+  // for more once the queue is interrupted.
+  int starved = 0;
+  queue.SetStarveHandler([&] { ++starved; });
+  queue.Push("k");
+  EXPECT_NO_THROW(queue.WaitKey());
+  EXPECT_EQ(queue.ReadKey(), "k");
+  EXPECT_THROW(queue.WaitKey(), KeyboardInterrupt);
+  EXPECT_EQ(starved, 0);
+
+  queue.Reset();
+  EXPECT_NO_THROW(queue.ThrowIfInterrupted()) << "Reset ends the interruption";
+}
+
 // ---------------------------------------------------------------------------
 // The line editor, driven through the program's screen and keyboard
 

@@ -3,11 +3,11 @@
 #include "storage/path_resolution.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support.h"
 
 namespace kivo {
 namespace {
@@ -17,16 +17,15 @@ namespace fs = std::filesystem;
 class PathResolutionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kivo_paths_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = support::MakeScratchFolder("kivo_paths");
+    ASSERT_FALSE(folder_.empty());
     for (const char* name : {"lower", "Mixed", "UPPER", "twins", "twins/sub"}) fs::create_directory(folder_ / name);
     for (const char* name : {"lower/brain.kv", "Mixed/Brain.Kv", "UPPER/BRAIN.KV", "notes.txt", "twins/brain.kv",
                              "twins/BRAIN.KV", "twins/Brain.kv", "twins/sub/b.kv", "twins/sub/B.kv"}) {
-      std::ofstream(folder_ / name) << name;
+      support::WriteFile(folder_ / name, name);
     }
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   // The folder's own part as typed; the rest as a user typed it and as the
   // naming rule makes it.
@@ -78,7 +77,7 @@ TEST_F(PathResolutionTest, AmongNamesThatDifferOnlyInCaseTypedThenRuledThenByteO
   // Neither the typed nor the rule's spelling: the first in byte order.
   fs::remove(folder_ / "twins/BRAIN.KV");
   fs::remove(folder_ / "twins/brain.kv");
-  std::ofstream(folder_ / "twins/bRAIN.KV") << "x";
+  support::WriteFile(folder_ / "twins/bRAIN.KV", "x");
   EXPECT_EQ(Resolve("twins/brAin", "TWINS/BRAIN.KV"), "twins/Brain.kv");
 }
 

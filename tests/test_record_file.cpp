@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -381,6 +382,56 @@ TEST_F(RecordFileTest, AFullDiskFailsAnAppendWith57) {
     file.Close();
   });
   EXPECT_EQ(raised, kErrorDeviceIo);
+}
+
+// Saving a new name that nobody was asked about: a file another program
+// put there meanwhile is not replaced.
+TEST_F(RecordFileTest, OutputThatMayNotReplaceLeavesAFileThatAppeared) {
+  RecordFile file;
+  file.Open(PathOf("new.kv"), FileMode::Output, Replacing::Never);
+  file.PrintToFile("mine", Ending::Stay);
+  WriteBytes("new.kv", "theirs");
+  EXPECT_FALSE(file.Close());
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadBytes("new.kv"), "theirs");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"new.kv"});
+
+  // Nothing appeared: the file is made as usual.
+  file.Open(PathOf("other.kv"), FileMode::Output, Replacing::Never);
+  file.PrintToFile("mine", Ending::Stay);
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadBytes("other.kv"), "mine");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"new.kv", "other.kv"}));
+}
+
+// What ends the program in the middle of a save removes its temporary: a
+// call from the program's own end, or the process exiting.
+TEST_F(RecordFileTest, AnUnfinishedSaveLeavesNoTemporary) {
+  WriteBytes("brain.kv", "OLD");
+  RecordFile file;
+  file.Open(PathOf("brain.kv"), FileMode::Output);
+  file.PrintToFile("new", Ending::Stay);
+  ASSERT_EQ(Listing().size(), 2u);
+  RemoveUnfinishedTemporaryFile();
+  RemoveUnfinishedTemporaryFile();   // again: nothing more happens
+  EXPECT_EQ(Listing(), std::vector<std::string>{"brain.kv"});
+  EXPECT_EQ(RaisedBy([&] { file.Close(); }), kErrorDeviceIo);   // that save can no longer finish
+  EXPECT_EQ(ReadBytes("brain.kv"), "OLD");
+
+  pid_t child = fork();
+  if (child == 0) {
+    // Never closed nor destroyed: only the exit can tidy up.
+    auto* unfinished = new RecordFile;
+    unfinished->Open(PathOf("brain.kv"), FileMode::Output);
+    unfinished->PrintToFile("half", Ending::Stay);
+    if (Listing().size() != 2) std::_Exit(1);   // no temporary was made
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Listing(), std::vector<std::string>{"brain.kv"});
+  EXPECT_EQ(ReadBytes("brain.kv"), "OLD");
 }
 
 TEST_F(RecordFileTest, OutputThroughALinkReplacesTheLinkedFile) {

@@ -142,6 +142,51 @@ TEST_F(SaveFaultsTest, AKilledSaveUnderANewNameLeavesNoVocabularyOfThatName) {
   EXPECT_NE(load.Row(24).find("File not found : FRESH.KV"), std::string::npos) << load.output;
 }
 
+// SIGINT, SIGTERM and SIGHUP end the program through its own path, which
+// removes the temporary of a save under way; the old file stays as it was.
+TEST_F(SaveFaultsTest, ASaveEndedByASignalLeavesTheOldFileAndNoTemporary) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(folder_ / "BRAIN.KV", kOldFile);
+    WriteFile(side_ / "keys", " " + ManyWords(100) + "#save\rbrain\ry");
+    pid_t child = StartKivo(folder_, side_ / "keys", side_ / "screen");
+    ASSERT_GT(child, 0);
+    ASSERT_FALSE(WaitForTemporary(folder_, "BRAIN.KV").empty()) << "the save never began";
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal << ": status " << status;
+    EXPECT_EQ(ReadFile(folder_ / "BRAIN.KV"), kOldFile) << signal;
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"BRAIN.KV"}) << signal;
+  }
+}
+
+// Another program saves the same new name while this one writes: the
+// later save asks, as if the file had been there from the start.
+TEST_F(SaveFaultsTest, AFileThatAppearsDuringASaveIsAskedAbout) {
+  const std::string theirs = "1,0\r\n\"THEIRS\",\"1\",\"\",\"1\"\r\n\r\n12:00:00      01-01-2000\r\n";
+  for (char answer : {'n', 'y'}) {
+    fs::remove(folder_ / "FRESH.KV");
+    WriteFile(side_ / "keys", " " + ManyWords(100) + "#save\rfresh\r" + answer + "#QUIT\r");
+    pid_t child = StartKivo(folder_, side_ / "keys", side_ / "screen");
+    ASSERT_GT(child, 0);
+    ASSERT_FALSE(WaitForTemporary(folder_, "FRESH.KV").empty()) << "the save never began";
+    WriteFile(folder_ / "FRESH.KV", theirs);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The answer went to the question, not to the prompt as a line.
+    const std::string screen = ReadFile(side_ / "screen");
+    EXPECT_NE(screen.find(" USER: ? #QUIT"), std::string::npos) << screen;
+    if (answer == 'n') {
+      EXPECT_NE(screen.find("File Already Exists!\nOverwrite? (Y/N) N\n"), std::string::npos) << screen;
+      EXPECT_EQ(ReadFile(folder_ / "FRESH.KV"), theirs);
+    } else {
+      EXPECT_EQ(Body(ReadFile(folder_ / "FRESH.KV")).substr(0, 8), "100,0\r\n\"");
+    }
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"FRESH.KV"});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A small memory disk
 

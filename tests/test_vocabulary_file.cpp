@@ -212,9 +212,41 @@ TEST_F(VocabularyFileTest, CountsTheTablesCannotHoldChangeNothing) {
   EXPECT_EQ(questions_.Count(), 500);
 }
 
-TEST_F(VocabularyFileTest, WordsWithQuotesAreWrittenUnchanged) {
+// Cells the format could not carry are mended as they are written, so that
+// the file loads back row for row.
+TEST_F(VocabularyFileTest, QuotesAndOverlongCellsAreMendedAndTheFileLoadsBackRowForRow) {
+  // A quote becomes an apostrophe.
   SetRow(words_, 1, "\"HI\"", "1", "", "1");
-  EXPECT_EQ(Save(words_, questions_), "1,0\r\n\"\"HI\"\",\"1\",\"\",\"1\"\r\n" + kStamp);
+  EXPECT_EQ(Save(words_, questions_), "1,0\r\n\"'HI'\",\"1\",\"\",\"1\"\r\n" + kStamp);
+
+  // Long cells are cut to 4,095 bytes; links after their last whole entry
+  // (1,023 entries of four bytes fill 4,092 bytes, the next would end at
+  // byte 4,096).
+  std::string links;
+  for (int i = 0; i < 1100; ++i) links += "999|";
+  SetRow(words_, 1, std::string(5000, 'W'), "1", links, "0");
+  SetRow(words_, 2, "HE\"S", "0", "1|", "1");
+  SetRow(questions_, 1, std::string(4096, 'Q'), "1", std::string(4095, '7') + "|", "1");
+  std::string cutLinks = links.substr(0, 1023 * 4);
+  EXPECT_EQ(Save(words_, questions_),
+            "2,1\r\n\"" + std::string(4095, 'W') + "\",\"1\",\"" + cutLinks + "\",\"0\"\r\n"
+            "\"HE'S\",\"0\",\"1|\",\"1\"\r\n"
+            "\"" + std::string(4095, 'Q') + "\",\"1\",\"\",\"1\"\r\n" + kStamp);
+
+  std::ifstream in(path_, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  VocabularyTable words(kWordCapacity), questions(kQuestionWordCapacity);
+  ASSERT_EQ(Load(bytes, words, questions), 0);
+  ASSERT_EQ(words.Count(), 2);
+  ASSERT_EQ(questions.Count(), 1);
+  EXPECT_EQ(words.Row(1).Word, std::string(4095, 'W'));
+  EXPECT_EQ(words.Row(1).Links, cutLinks);
+  EXPECT_EQ(words.Row(1).End, "0");
+  EXPECT_EQ(words.Row(2).Word, "HE'S");
+  EXPECT_EQ(words.Row(2).Links, "1|");
+  EXPECT_EQ(questions.Row(1).Word, std::string(4095, 'Q'));
+  EXPECT_EQ(questions.Row(1).Links, "");   // no whole entry within 4,095 bytes
+  EXPECT_EQ(questions.Row(1).End, "1");
 }
 
 }  // namespace

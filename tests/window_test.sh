@@ -3,11 +3,14 @@
 # the pages drawn with the right glyphs and colours (pixels of screenshots
 # compared with unifont's glyphs), typing and its echo with the insertion
 # mark, a typed accent, the close button delivering a key without ending the
-# program, whole-number scaling, the beep's tone (through SDL's disk audio
-# driver), #QUIT, no audio device and no display.
+# program, whole-number scaling, the minimum size, the icon, the beep's tone
+# (through SDL's disk audio driver), pastes (Ctrl+V, Shift+Insert, the middle
+# button, 100 kB), #QUIT, no audio device, no display, and SIGTERM keeping
+# the words.
 #
 # Usage: window_test.sh KIVO_BINARY X_CLOSE_WINDOW
-# Needs xvfb-run, xdotool and ImageMagick (scripts/install-deps).
+# Needs xvfb-run, xdotool, xclip, xprop, xmodmap and ImageMagick
+# (scripts/install-deps).
 set -euo pipefail
 
 kivo=$(realpath "$1")
@@ -15,12 +18,12 @@ closer=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
+  for tool in xvfb-run xdotool xclip xprop xmodmap import convert; do
     command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/install-deps)"; exit 1; }
   done
   # No display: the window front-end says so and ends at once.
   status=0
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$kivo" --window </dev/null 2>&1) || status=$?
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$kivo" --window --no-recovery </dev/null 2>&1) || status=$?
   if [ "$status" -ne 1 ] || ! grep -q "window cannot be used" <<<"$output"; then
     echo "FAIL: without a display, kivo --window should end with status 1 and a message (status $status: $output)"
     exit 1
@@ -37,9 +40,12 @@ source "$here/window_test_lib.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
+export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 pid=""
+clipboard_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,8 +55,8 @@ failures=0
 # --- one session: pages, close button, typing, beep, scaling, #QUIT ---------
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/tone.raw" "$kivo" --window >"$work/out.txt" 2>&1 &
 pid=$!
-window=$(find_window) || { echo "FAIL: no window titled Kivotalk appeared"; cat "$work/out.txt"; exit 1; }
-size=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+find_window >/dev/null || { echo "FAIL: no window titled Kivotalk appeared"; cat "$work/out.txt"; exit 1; }
+size=$(on_window getwindowgeometry WINDOW | awk '/Geometry/ {print $2}')
 [ "$size" = "640x400" ] || { echo "FAIL: the window is $size, not 640x400"; failures=$((failures + 1)); }
 
 # The version page: the title frame in bright white on blue (corner, line,
@@ -89,7 +95,8 @@ kill -0 "$pid" 2>/dev/null || { echo "FAIL: the close button at the prompt ended
 
 # Typing: the echo in light grey with the insertion mark after it; a typed
 # accent arrives as its code page 437 byte and shows as that glyph.
-xdotool windowfocus --sync "$window"
+bind_keysyms eacute
+on_window windowfocus --sync WINDOW
 xdotool type --delay 20 'hi é'
 expect "typed text and insertion mark" <<'EOF'
 5 10 0068 AAAAAA 0000AA
@@ -114,8 +121,8 @@ EOF
 
 # A larger window shows the page at a whole multiple, centred, with black
 # bars, every pixel still exactly its colour.
-xdotool windowmove --sync "$window" 0 0
-xdotool windowsize --sync "$window" 1300 850
+on_window windowmove --sync WINDOW 0 0
+on_window windowsize --sync WINDOW 1300 850
 SCALE=2 OFFSET_X=10 OFFSET_Y=25 expect "scaled by 2" <<'EOF'
 1 1 2554 FFFFFF 0000AA
 1 2 2550 FFFFFF 0000AA
@@ -124,6 +131,75 @@ SCALE=2 OFFSET_X=10 OFFSET_Y=25 expect "scaled by 2" <<'EOF'
 EOF
 pixel_at 0 0 | grep -qi '^000000$' || { echo "FAIL: no black bar around the scaled page"; failures=$((failures + 1)); }
 
+# Smaller than 640x400 would crop the page: the window grows back.
+on_window windowsize WINDOW 300 200
+for _ in $(seq 50); do
+  size=$(on_window getwindowgeometry WINDOW | awk '/Geometry/ {print $2}')
+  [ "$size" = "640x400" ] && break
+  sleep 0.1
+done
+[ "$size" = "640x400" ] && echo "ok: not smaller than 640x400" || { echo "FAIL: the window was resized to $size"; failures=$((failures + 1)); }
+
+# The icon, drawn from the font.
+icon=$(xprop -id "$(find_window)" _NET_WM_ICON 2>&1 | head -c 200 | tr -cd '[:print:]' || true)
+if grep -q 'Icon (64 x 64)' <<<"$icon"; then
+  echo "ok: icon"
+else
+  echo "FAIL: the window has no 64x64 icon"; failures=$((failures + 1))
+fi
+
+# Pastes: Ctrl+V and Shift+Insert take the clipboard, the middle button
+# the primary selection; each line arrives whole (46 words in 300
+# characters, an accent among them), and so does 100 kB of lines. Every
+# word in the saved file is one that was pasted or typed: a lost key
+# would leave a broken word.
+set_selection() {
+  [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null
+  xclip -quiet -selection "$1" -i "$2" 2>/dev/null &
+  clipboard_pid=$!
+  sleep 0.3
+}
+long_line=$(awk 'BEGIN { for (i = 1; i <= 45; i++) printf "%sw%02d%s", (i > 1 ? " " : ""), i, (i <= 26 ? "xyz" : "xy"); }')
+printf '%s café' "$long_line" >"$work/long.txt"
+[ "$(wc -m <"$work/long.txt")" -eq 300 ] || { echo "FAIL: the test line is $(wc -m <"$work/long.txt") characters"; exit 1; }
+set_selection clipboard "$work/long.txt"
+on_window windowfocus --sync WINDOW
+xdotool key ctrl+v Return
+printf 'shift insert words' >"$work/short.txt"
+set_selection clipboard "$work/short.txt"
+xdotool key shift+Insert Return
+printf 'middle button words' >"$work/primary.txt"
+set_selection primary "$work/primary.txt"
+xdotool mousemove --window "$(find_window)" 100 100 click 2
+xdotool key Return
+awk 'BEGIN { for (i = 0; i < 1400; i++) printf "big paste line of words, the words w%02d and more words to fill most of a row\n", i % 50
+            print "the paste ends here" }' >"$work/big.txt"
+set_selection clipboard "$work/big.txt"
+xdotool key ctrl+v
+# The paste is typed line by line; the save waits behind it.
+xdotool type --delay 20 '#save'
+xdotool key Return
+sleep 0.5
+xdotool type --delay 20 'pasted'
+xdotool key Return
+for _ in $(seq 600); do [ -s "$work/PASTED.KV" ] && break; sleep 0.1; done
+# Words as the program stores them: upper case, code page 437 (é is 0x82).
+export LC_ALL=C
+{
+  for pasted in long short primary big; do cat "$work/$pasted.txt"; echo; done | tr ' ,.' '\n'
+  printf 'hi\n\x82\ncaf\x82\n'   # typed before: "hi é"
+} | tr a-z A-Z | sort -u >"$work/allowed.txt"
+grep -ao '^"[^"]*"' "$work/PASTED.KV" 2>/dev/null | tr -d '"' | sort -u >"$work/saved.txt" || true
+unexpected=$(comm -23 "$work/saved.txt" "$work/allowed.txt" | cat -v | tr '\n' ' ')
+missing=$( (tr ' ' '\n' <<<"$long_line"; printf 'caf\x82\nshift\nmiddle\nw49\nends\n') | tr a-z A-Z | sort -u |
+  comm -23 - "$work/saved.txt" | tr '\n' ' ')
+unset LC_ALL
+if [ -s "$work/saved.txt" ] && [ -z "$unexpected" ] && [ -z "$missing" ]; then
+  echo "ok: pastes arrive whole ($(wc -l <"$work/saved.txt") words saved)"
+else
+  echo "FAIL: pastes: missing words: $missing; broken words: $unexpected"; failures=$((failures + 1))
+fi
+
 # #QUIT closes the window with status 0.
 xdotool type --delay 20 '#quit'
 xdotool key Return
@@ -131,20 +207,28 @@ status=0
 wait_for_exit "$pid" 10 || status=$?
 pid=""
 [ "$status" -eq 0 ] || { echo "FAIL: #QUIT ended with status $status"; cat "$work/out.txt"; failures=$((failures + 1)); }
-xdotool search --name '^Kivotalk$' >/dev/null 2>&1 && { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
+wait_window_gone || { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
 echo "ok: session"
 
-# --- no audio device: the beep is silent and nothing else changes ----------
-SDL_AUDIODRIVER=no-such-driver "$kivo" --window >"$work/out2.txt" 2>&1 &
+# --- no audio device: the beep is silent, says nothing, nothing else changes
+# SDL picks its audio driver itself; sound servers are pointed nowhere, so
+# that a machine with sound behaves as one without.
+env -u SDL_AUDIODRIVER PULSE_SERVER=unix:/nonexistent PIPEWIRE_REMOTE=/nonexistent \
+  "$kivo" --window >"$work/out2.txt" 2>"$work/err2.txt" &
 pid=$!
-window=$(find_window) || { echo "FAIL: no window in the run without audio"; cat "$work/out2.txt"; exit 1; }
-xdotool windowfocus --sync "$window"
+find_window >/dev/null || { echo "FAIL: no window in the run without audio"; cat "$work/out2.txt" "$work/err2.txt"; exit 1; }
+on_window windowfocus --sync WINDOW
 xdotool key Return Delete Delete
 xdotool type --delay 20 'ok'
 expect "typing after a silent beep" <<'EOF'
 5 10 006F AAAAAA 0000AA
 5 11 006B AAAAAA 0000AA
 EOF
+if [ -s "$work/err2.txt" ]; then
+  echo "FAIL: without audio, the beep printed:"; cat "$work/err2.txt"; failures=$((failures + 1))
+else
+  echo "ok: a silent beep says nothing"
+fi
 xdotool key Return
 xdotool type --delay 20 '#quit'
 xdotool key Return
@@ -152,7 +236,30 @@ status=0
 wait_for_exit "$pid" 10 || status=$?
 pid=""
 [ "$status" -eq 0 ] || { echo "FAIL: without audio, #QUIT ended with status $status"; cat "$work/out2.txt"; failures=$((failures + 1)); }
+wait_window_gone || { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
 echo "ok: no audio device"
+
+# --- SIGTERM: the program ends through its own path and keeps its words ----
+"$kivo" --window >"$work/out3.txt" 2>&1 &
+pid=$!
+find_window >/dev/null || { echo "FAIL: no window in the SIGTERM run"; cat "$work/out3.txt"; exit 1; }
+on_window windowfocus --sync WINDOW
+xdotool key Return
+xdotool type --delay 20 'ok'
+xdotool key Return
+expect "the reply before SIGTERM" <<'EOF'
+6 8 004F FFFF55 0000AA
+6 9 004B FFFF55 0000AA
+EOF
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" 10 || status=$?
+pid=""
+if [ "$status" -eq 143 ] && grep -q "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" "$work/out3.txt"; then
+  echo "ok: SIGTERM keeps the words"
+else
+  echo "FAIL: SIGTERM ended with status $status"; cat "$work/out3.txt"; failures=$((failures + 1))
+fi
 
 echo "window front-end: $failures failed"
 [ "$failures" -eq 0 ]

@@ -15,6 +15,45 @@ find_window() {
   return 1
 }
 
+# Runs xdotool with the window's id in place of the word WINDOW. The id is
+# looked up afresh, with retries, for every call, and the call is tried
+# again when the id went stale meanwhile (BadWindow on a loaded machine).
+on_window() {
+  local id args
+  for _ in 1 2 3 4 5; do
+    id=$(find_window) || { echo "no window titled Kivotalk" >&2; return 1; }
+    args=("${@/#WINDOW/$id}")
+    xdotool "${args[@]}" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  xdotool "${args[@]}"
+}
+
+# Waits up to 10 s until no window titled Kivotalk is left, so that the next
+# session's window is not mistaken for the old one.
+wait_window_gone() {
+  for _ in $(seq 100); do
+    xdotool search --name '^Kivotalk$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Binds keysyms (such as eacute) to spare keycodes for good, so that typing
+# them does not depend on xdotool's own binding lasting until the program
+# has read the key.
+bind_keysyms() {
+  local sym code keymap
+  for sym in "$@"; do
+    keymap=$(xmodmap -pke)
+    grep -qw -- "$sym" <<<"$keymap" && continue
+    code=$(awk 'NF == 3 && $2 >= 200 && !found { print $2; found = 1 }' <<<"$keymap")
+    [ -n "$code" ] || { echo "no spare keycode for $sym" >&2; return 1; }
+    xmodmap -e "keycode $code = $sym"
+  done
+  sleep 0.2
+}
+
 # Saves what the window shows as $work/shot.png.
 take_screenshot() {
   import -window Kivotalk "$work/shot.png" 2>/dev/null
@@ -101,8 +140,9 @@ expect() {
   done
   echo "FAIL: $name"
   echo "$report"
-  cp "$work/shot.png" "${TMPDIR:-/tmp}/kivo-window-test-failure.png" 2>/dev/null &&
-    echo "  (screenshot kept as ${TMPDIR:-/tmp}/kivo-window-test-failure.png)"
+  # One name per run and check, so that runs side by side keep their own.
+  local kept="${TMPDIR:-/tmp}/kivo-window-test-failure-$$-$failures.png"
+  cp "$work/shot.png" "$kept" 2>/dev/null && echo "  (screenshot kept as $kept)"
   failures=$((failures + 1))
   return 0
 }

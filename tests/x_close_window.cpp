@@ -9,6 +9,18 @@
 
 namespace {
 
+// A window may close while it is being looked at (BadWindow from a name or
+// tree query): it is then simply not the one sought. Xlib's own handler
+// would end the program instead.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) {
+  if (error->error_code != BadWindow) {
+    char text[128];
+    XGetErrorText(error->display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "x_close_window: X error: %s\n", text);
+  }
+  return 0;
+}
+
 Window FindByTitle(Display* display, Window window, const char* title) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
@@ -32,6 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: x_close_window TITLE\n");
     return 2;
   }
+  XSetErrorHandler(IgnoreVanishedWindows);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "x_close_window: no display\n");

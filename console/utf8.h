@@ -1,0 +1,48 @@
+// UTF-8, the encoding of text on this system, and the way from it to the
+// code page 437 bytes the program works in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+// Decodes UTF-8. Malformed sequences (stray continuation bytes, overlong
+// forms, surrogates, code points past U+10FFFF, sequences cut short) are
+// skipped; the result says whether there were any.
+struct DecodedUtf8 {
+  std::u32string text;
+  bool valid = true;
+};
+DecodedUtf8 DecodeUtf8(std::string_view bytes);
+
+// The code page 437 byte a character typed or pasted as `codePoint` stands
+// for: ASCII as itself, other characters by their glyph, nothing for a
+// character without one.
+std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint);
+
+// A text file's bytes as code page 437 when the file is UTF-8 text: valid
+// UTF-8 that holds at least one multi-byte sequence. Every character maps as
+// a typed one does, a character without a glyph becomes "?", and a leading
+// byte-order mark is dropped. Anything else (plain ASCII, code page 437
+// bytes, a single malformed sequence) gives nothing: such a file is read
+// byte for byte.
+std::optional<std::string> Utf8TextToCp437(std::string_view bytes);
+
+// Tells, block by block, whether a file is UTF-8 text in the sense above,
+// without holding the file in memory. Sequences may straddle blocks.
+class Utf8TextCheck {
+ public:
+  // Returns false as soon as the bytes cannot be valid UTF-8.
+  bool Feed(std::string_view block);
+  // After the last block: valid, complete and with a multi-byte sequence.
+  bool IsUtf8Text() const { return valid_ && pending_.empty() && sawMultiByte_; }
+
+ private:
+  std::string pending_;   // an incomplete sequence at the end of the last block
+  bool valid_ = true;
+  bool sawMultiByte_ = false;
+};
+
+}  // namespace kivo

@@ -1,0 +1,120 @@
+// The command line, through kivo --headless: the help, refused options, a
+// vocabulary file named as a plain argument, and --fast.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_runner.h"
+#include "support.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::HeadlessRun;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = support::MakeScratchFolder("kivo_command_line");
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override { support::RemoveScratchFolder(folder_); }
+
+  HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments) const {
+    e2e::HeadlessOptions options;
+    options.arguments = std::move(arguments);
+    options.workingDirectory = folder_;
+    HeadlessRun run = e2e::RunHeadless(keys, options);
+    EXPECT_FALSE(run.timedOut);
+    return run;
+  }
+  void Write(const fs::path& name, const std::string& bytes) const {
+    fs::create_directories((folder_ / name).parent_path());
+    support::WriteFile(folder_ / name, bytes);
+  }
+  std::string Read(const fs::path& name) const { return support::ReadFile(folder_ / name); }
+
+  fs::path folder_;
+};
+
+TEST_F(CommandLineTest, HelpGivesEveryOptionALine) {
+  HeadlessRun help = Run("", {"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(Run("", {"--help"}).output, help.output);
+  for (const char* option : {"FILE", "/L:FILE", "/A", "--window", "--terminal", "--headless", "--fast", "--recover",
+                             "--no-recovery", "-h, --help", "--version"}) {
+    EXPECT_TRUE(Contains(help.output, std::string("\n  ") + option + "  ")) << option << "\n" << help.output;
+  }
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionIsRefusedWithTheUsage) {
+  for (const char* option : {"--bogus", "-x", "-", "--FAST", "-help"}) {
+    SCOPED_TRACE(option);
+    HeadlessRun run = Run(" #QUIT\r", {option});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(run.errors.starts_with(std::string("kivo: unknown option ") + option + "\nUsage: kivo")) << run.errors;
+  }
+  HeadlessRun two = Run(" #QUIT\r", {"ONE.KV", "TWO.KV"});
+  EXPECT_EQ(two.status, 2);
+  EXPECT_TRUE(Contains(two.errors, "one vocabulary file at a time")) << two.errors;
+}
+
+TEST_F(CommandLineTest, APlainArgumentIsLoadedAtStartUp) {
+  const std::string twoWords = "2,0\r\n\"HELLO\",\"1\",\"2|\",\"0\"\r\n\"THERE\",\"0\",\"\",\"1\"\r\n";
+  const std::string threeWords = "3,0\r\n\"A\",\"1\",\"\",\"1\"\r\n\"B\",\"1\",\"\",\"1\"\r\n\"C\",\"1\",\"\",\"1\"\r\n";
+  Write("SUB/BRAIN.KV", twoWords);
+  Write("MY BRAIN.KV", threeWords);
+  Write("OTHER.KV", threeWords);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* words;
+  } cases[] = {
+      {{"SUB/BRAIN.KV"}, "Words          : 2"},   // a path, which "/L:" cannot name
+      {{"SUB/BRAIN"}, "Words          : 2"},      // the default extension
+      {{"MY BRAIN.KV"}, "Words          : 3"},    // a blank inside the name
+      {{"/L:OTHER", "SUB/BRAIN"}, "Words          : 2"},
+      {{(folder_ / "sub" / "brain.kv").string()}, "Words          : 2"},   // found apart from case
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    HeadlessRun run = Run(" ##\r", c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.output, c.words)) << run.output;
+  }
+  // A missing file is reported as "/L:" reports it.
+  HeadlessRun missing = Run(" ", {"SUB/NONE.KV"});
+  EXPECT_TRUE(Contains(missing.output, "File not found : SUB/NONE.KV")) << missing.output;
+}
+
+// A full vocabulary: 1,000 words and 500 question words.
+std::string FullVocabulary() {
+  std::ostringstream rows;
+  rows << "1000,500\r\n";
+  for (int row = 1; row <= 1500; ++row) {
+    int next = row % 1000 + 1;
+    rows << "\"W" << row << "\",\"1\",\"" << next << "|\",\"" << (row % 2) << "\"\r\n";
+  }
+  return rows.str();
+}
+
+TEST_F(CommandLineTest, FastLoadsAndSavesAFullVocabularyUnchanged) {
+  // Paced, this load and save would take most of two minutes.
+  const std::string rows = FullVocabulary();
+  Write("FULL.KV", rows + "\r\n12:00:00      01-01-2000\r\n");
+  HeadlessRun run = Run(" #SAVE\rCOPY\r#QUIT\r", {"--fast", "FULL.KV"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Read("COPY.KV").substr(0, rows.size() + 2), rows + "\r\n");
+}
+
+}  // namespace
+}  // namespace kivo
