@@ -134,6 +134,41 @@ TEST(VocabularyTable, LinkListsFromFilesAreReadAsWritten) {
   EXPECT_EQ(table.LinkAt(-1, 0), "");
 }
 
+// Only an entry written exactly as AddLink writes it (plain digits, no
+// leading zero) names a row; loaded lists may hold anything else.
+TEST(VocabularyTable, LoadedListsOfAnyFormGetALinkOnlyWhenNoEntryNamesIt) {
+  struct Case {
+    std::string loaded;
+    int to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"7|", 7, "7|"},         {"3|7", 3, "3|7"},           {"3|7", 7, "3|7|7|"},   {"|7", 7, "|7|7|"},
+      {"07|", 7, "07|7|"},     {"7x|", 7, "7x|7|"},         {"+7|", 7, "+7|7|"},    {"99999|", 9, "99999|9|"},
+      {"17|71|", 7, "17|71|7|"}, {"", 7, "7|"},             {"2|7||", 7, "2|7||"},
+  };
+  for (const Case& example : cases) {
+    VocabularyTable table(10);
+    std::vector<WordRow> rows(10, WordRow{"W", "0", "", "0"});
+    rows[0].Links = example.loaded;
+    Load(table, rows);
+    table.AddLink(1, example.to);
+    table.AddLink(1, example.to);   // a second time changes nothing
+    EXPECT_EQ(table.Row(1).Links, example.expected) << example.loaded;
+    EXPECT_EQ(table.LinkCount(1), static_cast<int>(std::count(example.expected.begin(), example.expected.end(), '|')))
+        << example.loaded;
+  }
+  // A row taken again by Add starts with no links, whatever it held before.
+  VocabularyTable table(10);
+  Load(table, {{"A", "1", "2|", "1"}, {"B", "1", "", "1"}});
+  table.ReplaceRows(0, [](int, WordRow&) {});
+  table.Add("C", "1", "1");
+  table.Add("D", "1", "1");
+  table.AddLink(1, 2);
+  EXPECT_EQ(table.Row(1).Links, "2|");
+  EXPECT_EQ(table.LinkCount(1), 1);
+}
+
 TEST(VocabularyTable, LinksOutsideTheRowsInUseAreRefused) {
   VocabularyTable table(10);
   table.Add("A", "1", "1");
