@@ -6,10 +6,15 @@
 # make install     installs under PREFIX (default /usr/local; DESTDIR is honoured)
 # make uninstall   removes what the last make install wrote (give the same DESTDIR)
 # make package     builds build/kivotalk_VERSION-1_ARCH.deb
+# make web         builds the web edition into build-web/: index.html, kivo.js, kivo.wasm
+# make test-web    builds it and drives it in Debian's chromium, headless
+# make clean       removes every build folder (build, build-*, the web edition)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every warning an error, as CI builds (.ci/run)
+WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench test-asan fuzz install uninstall package clean
+.PHONY: all deps configure build run test bench test-asan fuzz install uninstall package deps-web web test-web clean
 
 all: build
 
@@ -17,7 +22,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=$(WERROR)
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -43,7 +48,7 @@ ASAN_ENV = ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}detect_stack_use_after_
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF \
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKIVO_SANITIZE=ON -DKIVO_BENCH=OFF -DKIVO_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=float-cast-overflow
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
@@ -59,6 +64,24 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The web edition is built by Debian's emscripten, whose JavaScript optimizer
+# loads acorn from Debian's node module folder; a node that is not Debian's
+# own does not look there unless NODE_PATH says so.
+WEB ?= build-web
+WEB_ENV = NODE_PATH=$$(dpkg -L node-acorn | sed -n 's|/acorn/package.json$$||p')
+
+deps-web:
+	@scripts/install-deps --web
+
+web: deps-web
+	$(WEB_ENV) cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DKIVO_WEB_SITE=$(abspath $(WEB)) \
+	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
+	$(WEB_ENV) cmake --build $(WEB)/cmake -j $(JOBS)
+
+test-web: web
+	cd tests/web && npm ci --no-audit --no-fund
+	node tests/web/web_test.mjs $(WEB)
+
 SECONDS ?= 60
 FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input
 
@@ -68,4 +91,4 @@ fuzz: deps
 	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-* $(WEB)

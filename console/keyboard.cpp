@@ -23,11 +23,12 @@ struct KeyQueue::State {
   bool keyArrived = false;
   bool interrupted = false;
   std::function<void()> starve;
+  std::function<void()> wait;
 
   // Waits until `ready` holds (checked under the lock) and returns with the
   // lock held. Before each block the starve handler gets its chance to
-  // supply a key, without the lock held. An interruption ends the wait by
-  // throwing.
+  // supply a key, without the lock held; a wait function, when installed,
+  // takes the place of the block. An interruption ends the wait by throwing.
   template <typename Ready>
   std::unique_lock<std::mutex> WaitFor(Ready ready) {
     std::unique_lock lock(mutex);
@@ -41,7 +42,14 @@ struct KeyQueue::State {
         if (ready()) break;
         if (interrupted) throw KeyboardInterrupt{};
       }
-      arrived.wait(lock);
+      std::function<void()> waitOnce = wait;
+      if (waitOnce) {
+        lock.unlock();
+        waitOnce();
+        lock.lock();
+      } else {
+        arrived.wait(lock);
+      }
     }
     return lock;
   }
@@ -124,6 +132,11 @@ void KeyQueue::Reset() {
 void KeyQueue::SetStarveHandler(std::function<void()> handler) {
   std::lock_guard lock(state_->mutex);
   state_->starve = std::move(handler);
+}
+
+void KeyQueue::SetWaitFunction(std::function<void()> wait) {
+  std::lock_guard lock(state_->mutex);
+  state_->wait = std::move(wait);
 }
 
 KeyQueue& Keyboard() {

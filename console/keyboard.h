@@ -57,6 +57,14 @@ class KeyQueue {
   // about to block. The headless front-end feeds its next key here.
   void SetStarveHandler(std::function<void()> handler);
 
+  // Where the program's thread is the page's only thread (the web edition),
+  // a wait must not block on the condition variable, since nothing else could
+  // ever push a key. A front-end there installs `wait`, which replaces that
+  // block: called on the program's thread without the lock, it lets the page
+  // run (by yielding to its event loop) and returns when a key may have
+  // arrived; the wait then checks again. Null restores blocking.
+  void SetWaitFunction(std::function<void()> wait);
+
  private:
   struct State;   // the ring, the flag and the lock; known only to keyboard.cpp
   std::unique_ptr<State> state_;

@@ -91,12 +91,7 @@ void StartUp(ConversationState& state, const StartOptions& options) {
   if (!options.vocabularyFile.empty()) state.FileName = options.vocabularyFile;
 
   SetUpScreens(state);
-  int main = MainPage(state);
-  Screen().SetPages(main, main);
-
   state.GreetingPending = true;
-  Screen().SetColour(state.UserColour, state.BackColour);
-  SetConversationWindow();
 
   // The version page is the first thing shown.
   state.CurrentLine = "#VER";

@@ -23,6 +23,8 @@ std::unique_ptr<Frontend> MakeHeadlessFrontend();
 // kivo-terminal.so, which the program loads with LoadFrontendModule.
 std::unique_ptr<Frontend> MakeWindowFrontend();
 std::unique_ptr<Frontend> MakeTerminalFrontend();
+// The web edition's only front-end (web_frontend.cpp, built by emscripten).
+std::unique_ptr<Frontend> MakeWebFrontend();
 
 // The one function a front-end module exports: a new front-end, owned by the
 // caller, or null when it cannot be used here.

@@ -49,21 +49,29 @@ void PasteFeeder::Detach() {
   Keyboard().SetStarveHandler(nullptr);
 }
 
-void PasteFeeder::AddKey(std::string key) { Add({std::move(key)}); }
+void PasteFeeder::AddKey(std::string key) {
+  std::lock_guard lock(mutex_);
+  const bool wasEmpty = keys_.empty();
+  keys_.push_back(std::move(key));
+  if (wasEmpty) HandOverFirstWhenIdle();
+}
 
 void PasteFeeder::Paste(std::u32string_view text) { Add(PastedKeys(text)); }
 
 void PasteFeeder::PasteUtf8(std::string_view text) { Paste(DecodeUtf8(text).text); }
 
+// Every hand-over to the key queue happens under the feeder's lock, so that
+// keys reach the queue in the order the feeder decided on: a typed key that
+// finds the paste just emptied still comes after its last key. (The queue
+// never calls back into the feeder while holding its own lock.)
+
 void PasteFeeder::Type(std::string key) {
-  {
-    std::lock_guard lock(mutex_);
-    if (key == kEscapeKey) {
-      keys_.clear();
-    } else if (!keys_.empty()) {
-      keys_.push_back(std::move(key));
-      return;
-    }
+  std::lock_guard lock(mutex_);
+  if (key == kEscapeKey) {
+    keys_.clear();
+  } else if (!keys_.empty()) {
+    keys_.push_back(std::move(key));
+    return;
   }
   Keyboard().Push(key);
 }
@@ -80,20 +88,19 @@ bool PasteFeeder::Pending() const {
 
 void PasteFeeder::Add(std::deque<std::string> keys) {
   if (keys.empty()) return;
-  std::string first;
-  {
-    std::lock_guard lock(mutex_);
-    const bool wasEmpty = keys_.empty();
-    keys_.insert(keys_.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
-    // A program already asleep waiting for a key would not ask again, so
-    // the first key of a new paste goes to the queue at once when it fits
-    // there without pushing a typed key out (the program thread may add one
-    // more meanwhile, hence the spare slot).
-    if (!wasEmpty || Keyboard().Size() >= KeyQueue::kSlots - 2) return;
-    first = std::move(keys_.front());
-    keys_.pop_front();
-  }
-  Keyboard().Push(first);
+  std::lock_guard lock(mutex_);
+  const bool wasEmpty = keys_.empty();
+  keys_.insert(keys_.end(), std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+  if (wasEmpty) HandOverFirstWhenIdle();
+}
+
+// A program already asleep waiting for a key would not ask again, so the
+// first key of new input goes to the queue at once when it fits there
+// without pushing a typed key out.
+void PasteFeeder::HandOverFirstWhenIdle() {
+  if (Keyboard().Size() >= KeyQueue::kSlots - 1) return;
+  Keyboard().Push(keys_.front());
+  keys_.pop_front();
 }
 
 void PasteFeeder::FeedOne() {
@@ -105,10 +112,8 @@ void PasteFeeder::FeedOne() {
     lock.lock();
   }
   if (keys_.empty()) return;
-  std::string key = std::move(keys_.front());
+  Keyboard().Push(keys_.front());
   keys_.pop_front();
-  lock.unlock();
-  Keyboard().Push(key);
 }
 
 }  // namespace kivo

@@ -52,6 +52,7 @@ class PasteFeeder {
 
  private:
   void Add(std::deque<std::string> keys);
+  void HandOverFirstWhenIdle();   // with the lock held
   void FeedOne();   // on the program's thread, as its starve handler
 
   mutable std::mutex mutex_;

@@ -32,5 +32,5 @@ dpkg-deb -f "$deb" Depends | tee "$work/depends"
 grep -q "libsdl2" "$work/depends"
 grep -q "libncursesw" "$work/depends"
 "$root/usr/bin/kivo" --version
-printf '\rhello there\r#QUIT\r' | XDG_STATE_HOME="$work/state" "$root/usr/bin/kivo" --headless | grep -q "KIVO: HELLO THERE."
+printf '\rhello there\r#QUIT\r' | "$root/usr/bin/kivo" --headless --no-recovery | grep -q "KIVO: HELLO THERE."
 echo "check_package: $(basename "$deb") passed"

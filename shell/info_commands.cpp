@@ -105,8 +105,8 @@ void ShowInformationPage(ConversationState& state, int preparedPage, void (*draw
     screen.SetPages(-1, preparedPage);
   }
   waitForKey();
-  int main = MainPage(state);
-  screen.SetPages(state.PagesOnDemand ? main : -1, main);
+  const int mainPage = MainPage(state);
+  screen.SetPages(state.PagesOnDemand ? mainPage : -1, mainPage);
   screen.SetColour(state.UserColour, state.BackColour);
 }
 

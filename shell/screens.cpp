@@ -128,8 +128,8 @@ void SetUpScreens(ConversationState& state) {
     DrawScreenFrame();
   }
 
-  int main = MainPage(state);
-  screen.SetPages(main, main);
+  const int mainPage = MainPage(state);
+  screen.SetPages(mainPage, mainPage);
   screen.SetBackground(state.BackColour);
   screen.ClearTextWindow();
   DrawScreenFrame();
@@ -141,7 +141,9 @@ void SetUpScreens(ConversationState& state) {
     screen.SetPages(3, -1);
     DrawHelpPage(state, false);
   }
+  screen.SetPages(mainPage, mainPage);
   screen.SetColour(state.UserColour, state.BackColour);
+  SetConversationWindow();
 }
 
 void DrawVersionPage(const ConversationState& state) {

@@ -20,6 +20,8 @@ void DrawFramedLine(const std::string& text);
 void DrawScreenFrame();
 void ClearConversation(int background);
 void ShowNoticeMessage(const ConversationState& state, const std::string& text, int foreground);
+// Prepares every page at start-up, then leaves the main page shown and
+// drawn on, in UserColour on BackColour, with the conversation window set.
 void SetUpScreens(ConversationState& state);
 void DrawVersionPage(const ConversationState& state);
 void DrawHelpPage(const ConversationState& state, bool onDemand);

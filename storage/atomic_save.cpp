@@ -54,7 +54,9 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
     unlink(from.c_str());
     return 0;
   }
-  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  // EMLINK cannot mean too many links for a new temporary; it is how the web
+  // edition's in-browser file system says it has no second names at all.
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
   // No second names either: the narrowest window that remains.
   struct stat info {};
   if (lstat(to.c_str(), &info) == 0) return EEXIST;

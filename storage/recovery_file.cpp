@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "console/random_clock.h"
@@ -30,7 +31,10 @@ constexpr std::size_t kStampLength = 15;   // YYYYMMDD-HHMMSS
 struct RecoveryOrder {
   std::string stamp;
   unsigned long sequence = 1;
-  auto operator<=>(const RecoveryOrder&) const = default;
+  // Spelled out: the web edition's standard library has no <=> for strings.
+  bool operator<(const RecoveryOrder& other) const {
+    return std::tie(stamp, sequence) < std::tie(other.stamp, other.sequence);
+  }
 };
 
 bool AllDigits(std::string_view text) {

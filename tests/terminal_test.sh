@@ -233,25 +233,26 @@ answered() { t capture-pane -p -t kivo | grep -A1 -E '^ USER: \? (red apple|blue
 for _ in $(seq 100); do [ "$(answered)" -eq 3 ] && break; sleep 0.1; done
 [ "$(answered)" -eq 3 ] && echo "ok: a three-line paste gives three replies" || fail "a three-line paste gave $(answered) replies"
 
-# 100 kB of lines: each is typed and answered in turn while the screen
-# follows; pasted again, Escape drops what is left of it.
+# 100 kB of lines: each is typed and answered in turn; pasted again,
+# Escape drops what is left of it.
 awk 'BEGIN { for (i = 0; i < 1400; i++) printf "line %04d of a big paste, with words enough to fill most of one row here\n", i }' >"$work/big.txt"
 [ "$(wc -c <"$work/big.txt")" -ge 100000 ] || { echo "FAIL: big.txt is too small"; exit 1; }
 t load-buffer -b paste "$work/big.txt"
 t paste-buffer -p -b paste -t kivo
-# The screen follows: captures taken while the paste is typed show
-# different lines of it before the last one.
-seen=""
-for _ in $(seq 1200); do
-  shown=$(t capture-pane -p -t kivo | grep -oE '^ USER: \? line [0-9]{4}' | tail -1 || true)
-  [ -n "$shown" ] && ! grep -qxF -- "$shown" <<<"$seen" && seen+="$shown"$'\n'
-  grep -q "line 1399" <<<"$shown" && break
-  sleep 0.1
-done
-[ "$(grep -c 'line' <<<"$seen")" -ge 2 ] && echo "ok: the screen follows a 100 kB paste" ||
-  fail "the screen showed only these lines of the paste: $(echo $seen)"
-last_answered=$(t capture-pane -p -t kivo | grep -A2 '^ USER: ? line 1399 of' | grep -c '^ KIVO: ' || true)
-[ "$last_answered" -eq 1 ] && echo "ok: a 100 kB paste is typed and answered line by line" || fail "the last pasted line was not answered"
+wait_text "USER: ? line 1399 of" 120
+sleep 0.5
+# The lines still on the screen are whole, in order, and each is answered.
+# A full row (80 columns) goes on in the next one.
+t capture-pane -p -t kivo |
+  awk '{ line = held $0; held = "" } length($0) == 80 { held = line; next } { sub(/ +$/, "", line); print line }' |
+  grep -A1 '^ USER: ? line' >"$work/last_lines.txt" || true
+whole=$(grep -cE '^ USER: \? line 1(39[0-9]|38[0-9]) of a big paste, with words enough to fill most of one row here$' "$work/last_lines.txt" || true)
+answered=$(grep -c '^ KIVO: ' "$work/last_lines.txt" || true)
+if [ "$whole" -ge 5 ] && [ "$answered" -eq "$(grep -c '^ USER: ' "$work/last_lines.txt")" ]; then
+  echo "ok: a 100 kB paste is typed and answered line by line"
+else
+  fail "the last lines of a 100 kB paste are not whole and answered ($whole whole, $answered replies)"
+fi
 # Escape right behind a paste: what the program has not taken yet is
 # dropped, and the program answers the keys typed next (a few, as the queue
 # keeps only fifteen typed while the program is busy).

@@ -84,6 +84,35 @@ TEST(KeyQueue, APushFromAnotherThreadWakesTheWaiters) {
   typist.join();
 }
 
+// With a wait function installed a wait never blocks: on a single thread it
+// calls the function, which lets keys arrive, until the wait is satisfied.
+// Without the hook this test would hang, since nothing else pushes a key.
+TEST(KeyQueue, AWaitFunctionTakesThePlaceOfBlocking) {
+  KeyQueue queue;
+  int starved = 0, waits = 0;
+  queue.SetStarveHandler([&] { ++starved; });   // supplies nothing
+  queue.SetWaitFunction([&] {
+    ++waits;
+    if (waits % 3 == 0) queue.Push("k" + std::to_string(waits));
+  });
+
+  queue.WaitKey();
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(starved, 3) << "the starve handler still gets its chance before each wait";
+  EXPECT_EQ(queue.ReadKey(), "k3");
+
+  queue.WaitUntilQueued();
+  EXPECT_EQ(waits, 6);
+  queue.WaitUntilQueued();
+  EXPECT_EQ(waits, 6) << "a queued key ends the wait at once";
+  EXPECT_EQ(queue.ReadKey(), "k6");
+
+  queue.SetWaitFunction(nullptr);
+  queue.SetStarveHandler([&] { queue.Push("fed"); });
+  queue.WaitKey();
+  EXPECT_EQ(queue.ReadKey(), "fed") << "without a wait function the starve handler feeds as before";
+}
+
 TEST(KeyQueue, AnInterruptEndsTheWaitUnderWayAndEveryLaterOne) {
   KeyQueue queue;
   std::thread frontEnd([&] {

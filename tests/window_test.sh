@@ -153,11 +153,17 @@ fi
 # characters, an accent among them), and so does 100 kB of lines. Every
 # word in the saved file is one that was pasted or typed: a lost key
 # would leave a broken word.
+# Serves FILE as the selection (clipboard or primary) and waits until it is
+# offered, so that a paste on a loaded machine finds it.
 set_selection() {
   [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null
   xclip -quiet -selection "$1" -i "$2" 2>/dev/null &
   clipboard_pid=$!
-  sleep 0.3
+  for _ in $(seq 100); do
+    cmp -s <(xclip -o -selection "$1" 2>/dev/null) "$2" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: xclip does not offer $2"; failures=$((failures + 1))
 }
 long_line=$(awk 'BEGIN { for (i = 1; i <= 45; i++) printf "%sw%02d%s", (i > 1 ? " " : ""), i, (i <= 26 ? "xyz" : "xy"); }')
 printf '%s café' "$long_line" >"$work/long.txt"

@@ -1,6 +1,6 @@
-// The program's icon, drawn at build time with the window's own code page
-// 437 glyphs and colours: the title frame in bright white on blue, "KIVO" in
-// yellow and a prompt in light grey.
+// The window's icon, drawn at build time with the window's own code page
+// 437 glyphs and colours: a double frame in light grey on blue around "KIVO"
+// in yellow over "TALK" in light grey.
 #pragma once
 
 #include <cstdint>

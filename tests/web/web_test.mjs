@@ -1,0 +1,288 @@
+// The web edition in a real browser: Debian's chromium, headless, driven by
+// playwright-core with real key presses, against build-web/ served from
+// 127.0.0.1. Checks the version page and a key, a typed line and its reply,
+// the line editor's keys and the beep, a paste longer than the key queue,
+// #SAVE / reload / #LOAD, #COPY across visits, #TEXT of an uploaded file, a
+// download, and a screenshot against unifont's glyphs and the palette.
+//
+// Usage: node web_test.mjs SITE_FOLDER [SCREENSHOT.png]
+// (SCREENSHOT.png receives the screen after a short conversation.)
+// Prints the load time and the size of kivo.wasm.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const site = path.resolve(process.argv[2] || 'build-web');
+const screenshotCopy = process.argv[3];
+const here = path.dirname(fileURLToPath(import.meta.url));
+const windowTestLib = path.join(here, '..', 'window_test_lib.sh');
+
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(folder, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let failures = 0;
+function check(condition, what, detail = '') {
+  if (condition) {
+    console.log('ok: ' + what);
+  } else {
+    console.log('FAIL: ' + what + (detail ? '\n' + detail : ''));
+    failures += 1;
+  }
+}
+
+const screenText = (page) => page.locator('#screen-text').innerText();
+
+// Waits until the text copy of the screen holds `wanted` (a text, or a
+// regular expression to match); false after the timeout.
+async function waitForScreen(page, wanted, timeout = 20000) {
+  const pattern = wanted instanceof RegExp ? { source: wanted.source, flags: wanted.flags } : null;
+  try {
+    await page.waitForFunction(([text, regex]) => {
+      const shown = document.getElementById('screen-text').innerText;
+      return regex ? new RegExp(regex.source, regex.flags).test(shown) : shown.includes(text);
+    }, [pattern ? '' : wanted, pattern], { timeout, polling: 50 });
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// The conversation again, once a file command's prompt (`prompt`) is gone.
+const backFrom = (prompt) => new RegExp('^(?![\\s\\S]*' + prompt + ')[\\s\\S]*USER: \\?');
+
+// Types a line and Enter, as a person at the keyboard.
+async function typeLine(page, line) {
+  await page.keyboard.type(line, { delay: 5 });
+  await page.keyboard.press('Enter');
+}
+
+// Rows of the text copy that begin with `start`.
+async function rowsStartingWith(page, start) {
+  return (await screenText(page)).split('\n').filter((row) => row.startsWith(start));
+}
+
+// Loads the page and passes the version page with a key.
+async function openProgram(page, url) {
+  await page.goto(url);
+  const versionShown = await waitForScreen(page, 'Press any key');
+  await page.keyboard.press('Space');
+  const greeted = await waitForScreen(page, 'type #QUIT to EXIT');
+  return versionShown && greeted;
+}
+
+async function downloadFile(page, name) {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: new RegExp('^Download ' + name.replace('.', '\\.') + ' ') }).click(),
+  ]);
+  return fs.readFileSync(await download.path());
+}
+
+// Compares cells of a screenshot with unifont's glyphs through the window
+// test's checker (ROW COLUMN CODEPOINT FOREGROUND BACKGROUND [mark] lines).
+function checkCells(shot, box, scale, cells) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kivo-web-cells-'));
+  fs.copyFileSync(shot, path.join(work, 'shot.png'));
+  try {
+    execFileSync('bash', ['-c', 'source "$1"; check_cells', 'check', windowTestLib], {
+      input: cells,
+      env: { ...process.env, work, SCALE: String(scale), OFFSET_X: String(box.x), OFFSET_Y: String(box.y) },
+      encoding: 'utf8',
+    });
+    return '';
+  } catch (error) {
+    return (error.stdout || '') + (error.stderr || '');
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  for (const file of ['index.html', 'kivo.js', 'kivo.wasm']) {
+    if (!fs.existsSync(path.join(site, file))) throw new Error(`${site}/${file} is missing: run make web`);
+  }
+  const server = await serve(site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kivo-web-profile-'));
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'kivo-web-downloads-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    acceptDownloads: true,
+    downloadsPath: downloads,
+    viewport: { width: 1400, height: 1100 },
+    deviceScaleFactor: 1,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+
+    // --- the version page, a key, a typed line and its reply -------------
+    const started = Date.now();
+    check(await openProgram(page, url), 'the version page, then the greeting after a key');
+    const loadMs = await page.evaluate(() => KivoPage.firstFrameMs);
+    console.log(`load: first frame ${loadMs.toFixed(0)} ms after navigation (greeting shown after ${Date.now() - started} ms)`);
+    console.log(`size: kivo.wasm ${fs.statSync(path.join(site, 'kivo.wasm')).size} bytes, ` +
+                `kivo.js ${fs.statSync(path.join(site, 'kivo.js')).size} bytes`);
+
+    await typeLine(page, 'hello there');
+    check(await waitForScreen(page, 'KIVO: HELLO THERE.'), 'hello there gets KIVO: HELLO THERE.', await screenText(page));
+    check(await page.locator('#rows-window[aria-live="polite"]').innerText().then((t) => t.includes('HELLO THERE.')),
+          'the reply is in the polite live region of conversation rows');
+
+    // --- the line editor's keys and the beep ------------------------------
+    const beepsBefore = await page.evaluate(() => KivoPage.beeps);
+    await page.keyboard.type('abcd');
+    for (const key of ['ArrowLeft', 'ArrowLeft', 'Backspace']) await page.keyboard.press(key);
+    await page.keyboard.type('X');
+    await page.keyboard.press('Home');
+    await page.keyboard.type('Y');
+    await page.keyboard.press('End');
+    await page.keyboard.type('Z');
+    await page.keyboard.press('Delete');    // at the end of the line: a beep
+    await page.keyboard.press('Enter');
+    check(await waitForScreen(page, 'KIVO: YAXCDZ.'), 'arrows, Backspace, Home, End edit the line', await screenText(page));
+    check(await page.evaluate(() => KivoPage.beeps) === beepsBefore + 1, 'Delete at the end of the line beeps once');
+    await page.keyboard.type('junk');
+    await page.keyboard.press('Escape');
+    await typeLine(page, 'fine');
+    check(await waitForScreen(page, 'USER: ? fine\n'), 'Escape empties the line', await screenText(page));
+
+    // --- a paste longer than the key queue arrives whole -------------------
+    const pasted = 'the quick brown fox jumps over the lazy dog again and again';
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text + '\r\n');
+      document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    }, pasted);
+    check(await waitForScreen(page, 'USER: ? ' + pasted), 'a pasted line of ' + pasted.length + ' keys arrives without loss',
+          await screenText(page));
+    await waitForScreen(page, 'KIVO: THE');
+    if (screenshotCopy) await page.locator('#screen').screenshot({ path: screenshotCopy });
+
+    // --- #COPY, #SAVE, a reload, #LOAD --------------------------------------
+    await typeLine(page, '#COPY');
+    await typeLine(page, '#SAVE');
+    await waitForScreen(page, 'Filename');
+    await typeLine(page, 'BRAIN');
+    const saved = await waitForScreen(page, backFrom('Filename'));
+    check(saved && !(await screenText(page)).includes('error'), '#SAVE BRAIN returns to the conversation',
+          await screenText(page));
+    // The save reports success only after the folder is in IndexedDB, so an
+    // immediate reload finds the file.
+    await page.reload();
+    check(await openProgram(page, url), 'the program starts again after a reload');
+    await typeLine(page, '##');
+    check(await waitForScreen(page, 'Words          : 0'), 'a new visit starts with no words');
+    await typeLine(page, '#LOAD');
+    await waitForScreen(page, 'Filename');
+    await typeLine(page, 'BRAIN');
+    await waitForScreen(page, backFrom('Filename'));
+    await typeLine(page, '##');
+    check(await waitForScreen(page, /Words\s+: [1-9]/), '#LOAD BRAIN brings the words back (##)',
+          await screenText(page));
+    await typeLine(page, 'hello');
+    check(await waitForScreen(page, 'KIVO: HELLO'), 'the loaded words answer');
+    await typeLine(page, '#COPY');
+    await page.waitForTimeout(1000);   // COMMENTS.DAT reaches IndexedDB shortly after the command
+    await page.reload();
+    check(await openProgram(page, url), 'a third visit');
+    const comments = (await downloadFile(page, 'COMMENTS.DAT')).toString('latin1');
+    check(comments.split('\r\n').length === 3, 'COMMENTS.DAT grows across visits (two lines)', JSON.stringify(comments));
+    const brain = await downloadFile(page, 'BRAIN.KV');
+    check(brain.toString('latin1').includes('"HELLO"'), 'BRAIN.KV downloads with its words', brain.toString('latin1'));
+
+    // --- #TEXT of an uploaded file ----------------------------------------
+    await page.locator('#upload').setInputFiles({
+      name: 'story.txt', mimeType: 'text/plain', buffer: Buffer.from('apples, pears and plums\r\n'),
+    });
+    await page.getByRole('button', { name: /^Download STORY\.TXT / }).waitFor({ timeout: 10000 });
+    await page.locator('#screen').click();   // back to the screen, as a person would
+    await typeLine(page, '#TEXT');
+    await waitForScreen(page, 'Text File to Load');
+    await typeLine(page, 'STORY.TXT');
+    await waitForScreen(page, backFrom('Text File to Load'));
+    await typeLine(page, '##');
+    check(await waitForScreen(page, 'Words          : 4'), '#TEXT of the uploaded STORY.TXT learns its four words',
+          await screenText(page));
+
+    // --- a save that the browser refuses to store is not reported saved ----
+    await page.evaluate(() => {
+      window.keptPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = () => { throw new DOMException('full', 'QuotaExceededError'); };
+    });
+    await typeLine(page, '#SAVE');
+    await waitForScreen(page, 'Filename');
+    await typeLine(page, 'FULL');
+    check(await waitForScreen(page, 'Device I/O error'), 'a save that IndexedDB refuses reports a device error',
+          await screenText(page));
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.keptPut; });
+    await page.keyboard.press('Space');
+    await waitForScreen(page, 'USER: ?');
+
+    // --- the screenshot: glyphs and palette, scaled by a whole number -------
+    await typeLine(page, '#CLS');
+    // A key that gives a character outside ASCII, as a keyboard layout with
+    // it sends: a keydown whose key is that character (playwright's own
+    // keyboard knows only the US layout).
+    await page.keyboard.type('h');
+    const browser = await context.newCDPSession(page);
+    await browser.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'é', text: 'é' });
+    await browser.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'é' });
+    await waitForScreen(page, 'USER: ? hé');
+    await page.waitForTimeout(300);
+    const box = await page.locator('#screen').boundingBox();
+    const scale = box.width / 640;
+    check(Number.isInteger(scale) && scale >= 2 && box.height === 400 * scale,
+          `the screen is scaled by a whole number to fit (${box.width}x${box.height})`);
+    const shot = path.join(downloads, 'screen.png');
+    await page.screenshot({ path: shot });
+    // Frame corner and line in bright white on blue, the title, the prompt,
+    // the typed text with the insertion mark after it in the user's colour.
+    const cells = [
+      '1 1 2554 FFFFFF 0000AA', '1 2 2550 FFFFFF 0000AA', '1 80 2557 FFFFFF 0000AA', '2 1 2551 FFFFFF 0000AA',
+      '2 34 004B FFFFFF 0000AA', '4 2 0055 AAAAAA 0000AA', '4 10 0068 AAAAAA 0000AA', '4 11 00E9 AAAAAA 0000AA',
+      '4 12 0020 AAAAAA 0000AA mark', '25 80 255D FFFFFF 0000AA',
+    ].join('\n') + '\n';
+    const report = checkCells(shot, { x: Math.round(box.x), y: Math.round(box.y) }, scale, cells);
+    check(report === '', 'the screenshot shows unifont glyphs in the palette colours, sharp', report);
+
+    check(errors.length === 0, 'no errors in the page', errors.join('\n'));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+  if (failures) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('all web checks passed');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
