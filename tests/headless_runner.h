@@ -200,11 +200,11 @@ inline void RedirectChild(const std::filesystem::path& folder, const std::filesy
 
 // Replaces a forked child with kivo --headless --no-recovery and `argument`
 // (none when empty); ends it with status 127 when that fails.
-[[noreturn]] inline void ExecHeadlessKivo(const std::string& argument = {}) {
+[[noreturn]] inline void ExecHeadlessKivo(const std::string& argument = {}, const char* program = KIVO_BINARY) {
   if (argument.empty()) {
-    execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--no-recovery", static_cast<char*>(nullptr));
+    execl(program, program, "--headless", "--no-recovery", static_cast<char*>(nullptr));
   } else {
-    execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--no-recovery", argument.c_str(), static_cast<char*>(nullptr));
+    execl(program, program, "--headless", "--no-recovery", argument.c_str(), static_cast<char*>(nullptr));
   }
   _exit(127);
 }

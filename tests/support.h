@@ -40,6 +40,20 @@ inline void RemoveScratchFolder(const std::filesystem::path& folder) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// A test with a fresh scratch folder of its own, `folder_`, removed with
+// everything in it afterwards. A fixture that prepares more calls this
+// SetUp first.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeScratchFolder("kivo_test");
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override { RemoveScratchFolder(folder_); }
+
+  std::filesystem::path folder_;
+};
+
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

@@ -20,14 +20,8 @@ using e2e::HeadlessRun;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public support::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_command_line");
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
-
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments) const {
     e2e::HeadlessOptions options;
     options.arguments = std::move(arguments);
@@ -42,7 +36,6 @@ class CommandLineTest : public ::testing::Test {
   }
   std::string Read(const fs::path& name) const { return support::ReadFile(folder_ / name); }
 
-  fs::path folder_;
 };
 
 TEST_F(CommandLineTest, HelpGivesEveryOptionALine) {

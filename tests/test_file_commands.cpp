@@ -37,14 +37,8 @@ const std::string kEightLines =
     "\"ARE\",\"0\",\"3|\",\"0\"\r\n"
     "\"YOU\",\"0\",\"\",\"1\"\r\n";
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public support::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_files");
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
-
   // Runs the program in the test's folder; the first key ends the version page.
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
     e2e::HeadlessOptions options;
@@ -62,7 +56,6 @@ class FileCommandsTest : public ::testing::Test {
   std::string Body(const std::string& name) const { return support::Body(Read(name)); }
   std::vector<std::string> Listing() const { return support::Listing(folder_); }
 
-  fs::path folder_;
 };
 
 TEST(NamingRule, DefaultExtensionAndUpperCase) {
@@ -332,6 +325,14 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
                           Restriction restriction) {
   fs::path side = support::MakeScratchFolder("kivo_limit");
   std::ofstream(side / "keys", std::ios::binary) << keys;
+  // The unprivileged user may not be able to reach the build folder (a
+  // checkout inside a private folder), so it runs a copy from here.
+  const fs::path program = side / "kivo";
+  if (restriction.asUnprivilegedUser) {
+    fs::copy_file(KIVO_BINARY, program);
+    fs::permissions(side, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
   pid_t child = fork();
   if (child == 0) {
     e2e::RedirectChild(folder, side / "keys", side / "screen");
@@ -339,7 +340,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
     rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-    e2e::ExecHeadlessKivo(argument);
+    e2e::ExecHeadlessKivo(argument, restriction.asUnprivilegedUser ? program.c_str() : KIVO_BINARY);
   }
   int status = 0;
   waitpid(child, &status, 0);

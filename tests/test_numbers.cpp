@@ -70,11 +70,10 @@ TEST(Numbers, TheThreeReadersDifferOnlyWhereTheyPromiseTo) {
 
 // The terminal front-end adopts the user's locale. One with a decimal comma
 // must not make "3.5" read as 3 (a C library parse stops at the ".").
-class DecimalCommaLocale : public ::testing::Test {
+class DecimalCommaLocale : public support::ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_locale");
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
     std::ofstream(folder_ / "comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
     const std::string build = "localedef -c -i " + (folder_ / "comma.src").string() + " " +
                               (folder_ / "comma").string() + " >/dev/null 2>&1";
@@ -86,9 +85,8 @@ class DecimalCommaLocale : public ::testing::Test {
   void TearDown() override {
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
-    support::RemoveScratchFolder(folder_);
+    ScratchFolderTest::TearDown();
   }
-  std::filesystem::path folder_;
 };
 
 TEST_F(DecimalCommaLocale, ChangesNoReading) {

@@ -14,18 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PathResolutionTest : public ::testing::Test {
+class PathResolutionTest : public support::ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_paths");
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
     for (const char* name : {"lower", "Mixed", "UPPER", "twins", "twins/sub"}) fs::create_directory(folder_ / name);
     for (const char* name : {"lower/brain.kv", "Mixed/Brain.Kv", "UPPER/BRAIN.KV", "notes.txt", "twins/brain.kv",
                              "twins/BRAIN.KV", "twins/Brain.kv", "twins/sub/b.kv", "twins/sub/B.kv"}) {
       support::WriteFile(folder_ / name, name);
     }
   }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   // The folder's own part as typed; the rest as a user typed it and as the
   // naming rule makes it.
@@ -34,7 +32,6 @@ class PathResolutionTest : public ::testing::Test {
     return found.substr(folder_.string().size() + 1);
   }
 
-  fs::path folder_;
 };
 
 TEST_F(PathResolutionTest, FindsFilesAndFoldersWhateverTheirCase) {

@@ -27,14 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordFileTest : public ::testing::Test {
+class RecordFileTest : public support::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_records");
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
-
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
   std::string WriteBytes(const std::string& name, const std::string& bytes) const {
@@ -60,7 +54,6 @@ class RecordFileTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path folder_;
 };
 
 TEST_F(RecordFileTest, RecordsAreWrittenByteForByte) {

@@ -26,14 +26,12 @@ using e2e::HeadlessRun;
 
 const std::string kTwoWords = "2,0\r\n\"OLD\",\"1\",\"2|\",\"0\"\r\n\"WORDS\",\"0\",\"\",\"1\"\r\n\r\n";
 
-class RecoveryTest : public ::testing::Test {
+class RecoveryTest : public support::ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_recovery");
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
     fs::create_directory(folder_ / "work");
   }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   fs::path Work() const { return folder_ / "work"; }
   fs::path Recovered() const { return folder_ / "state" / "kivotalk"; }
@@ -56,8 +54,6 @@ class RecoveryTest : public ::testing::Test {
   }
 
   static std::string Read(const fs::path& path) { return support::ReadFile(path); }
-
-  fs::path folder_;
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -31,14 +31,12 @@ void SetRow(VocabularyTable& table, int row, std::string word, std::string start
   });
 }
 
-class VocabularyFileTest : public ::testing::Test {
+class VocabularyFileTest : public support::ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = support::MakeScratchFolder("kivo_vocab");
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
     path_ = (folder_ / "BRAIN.KV").string();
   }
-  void TearDown() override { support::RemoveScratchFolder(folder_); }
 
   std::string Save(const VocabularyTable& words, const VocabularyTable& questions, int* rowsSeen = nullptr) {
     RecordFile file;
@@ -65,7 +63,6 @@ class VocabularyFileTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path folder_;
   std::string path_;
   VocabularyTable words_{kWordCapacity};
   VocabularyTable questions_{kQuestionWordCapacity};
