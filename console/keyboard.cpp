@@ -34,24 +34,24 @@ struct KeyQueue::State {
     std::unique_lock lock(mutex);
     while (!ready()) {
       if (interrupted) throw KeyboardInterrupt{};
-      std::function<void()> handler = starve;
-      if (handler) {
-        lock.unlock();
-        handler();
-        lock.lock();
+      if (CallUnlocked(lock, starve)) {
         if (ready()) break;
         if (interrupted) throw KeyboardInterrupt{};
       }
-      std::function<void()> waitOnce = wait;
-      if (waitOnce) {
-        lock.unlock();
-        waitOnce();
-        lock.lock();
-      } else {
-        arrived.wait(lock);
-      }
+      if (!CallUnlocked(lock, wait)) arrived.wait(lock);
     }
     return lock;
+  }
+
+  // Calls a copy of `function`, when one is installed, with the lock
+  // released (it may push keys); false when none is installed.
+  static bool CallUnlocked(std::unique_lock<std::mutex>& lock, const std::function<void()>& function) {
+    std::function<void()> call = function;
+    if (!call) return false;
+    lock.unlock();
+    call();
+    lock.lock();
+    return true;
   }
 };
 

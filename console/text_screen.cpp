@@ -368,40 +368,24 @@ void TextScreen::DrawInsertionMark() {
   s.printColumn = (s.printColumn + 1) % kScreenColumns;
 }
 
-int TextScreen::Foreground() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->foreground;
+namespace {
+
+// One field of the screen's state, read under its lock.
+template <typename Field>
+Field LockedRead(const TextScreen::Impl& s, Field TextScreen::Impl::*field) {
+  std::lock_guard lock(s.mutex);
+  return s.*field;
 }
 
-int TextScreen::Background() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->background;
-}
+}  // namespace
 
-int TextScreen::WindowTop() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->top;
-}
-
-int TextScreen::WindowBottom() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->bottom;
-}
-
-int TextScreen::WorkPage() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->workPage;
-}
-
-int TextScreen::VisiblePage() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->visiblePage;
-}
-
-bool TextScreen::CursorParked() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->parked;
-}
+int TextScreen::Foreground() const { return LockedRead(*impl_, &Impl::foreground); }
+int TextScreen::Background() const { return LockedRead(*impl_, &Impl::background); }
+int TextScreen::WindowTop() const { return LockedRead(*impl_, &Impl::top); }
+int TextScreen::WindowBottom() const { return LockedRead(*impl_, &Impl::bottom); }
+int TextScreen::WorkPage() const { return LockedRead(*impl_, &Impl::workPage); }
+int TextScreen::VisiblePage() const { return LockedRead(*impl_, &Impl::visiblePage); }
+bool TextScreen::CursorParked() const { return LockedRead(*impl_, &Impl::parked); }
 
 Page TextScreen::CopyPage(int page) const {
   std::lock_guard lock(impl_->mutex);

@@ -3,6 +3,7 @@
 // colours or exact cells matter.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,18 @@ TEST(ChangeColours, CorrectionRules) {
   }
 }
 
+// Says hello, then gives `answers` to the colour command's three questions.
+void ChangeColoursAfterHello(ProgramSession& session, const std::string& answers) {
+  session.Say("hello");
+  session.Type("#COLOUR\r" + answers);
+  session.Turn();
+}
+
+// The program's, the user's and the background colour.
+std::array<int, 3> ColoursOf(const ConversationState& state) {
+  return {state.ProgramColour, state.UserColour, state.BackColour};
+}
+
 TEST(ChangeColours, ShowsTheColoursAndKeepsTheScreenWhenTheBackgroundStays) {
   HeadlessRun run = RunHeadless("xhello\r#COLOUR\r\r\r\r");
   std::vector<std::string> expected = {
@@ -187,23 +200,15 @@ TEST(ChangeColours, ShowsTheColoursAndKeepsTheScreenWhenTheBackgroundStays) {
   EXPECT_EQ(run.Row(5), " USER: ? hello");
 
   ProgramSession session;
-  session.Say("hello");
-  session.Type("#COLOUR\r1\r1\r\r");
-  session.Turn();
-  EXPECT_EQ(session.state.ProgramColour, 14);
-  EXPECT_EQ(session.state.UserColour, 7);
-  EXPECT_EQ(session.state.BackColour, 1);
+  ChangeColoursAfterHello(session, "1\r1\r\r");
+  EXPECT_EQ(ColoursOf(session.state), (std::array{14, 7, 1}));
   EXPECT_EQ(ProgramSession::VisibleRow(5), " USER: ? hello");
 }
 
 TEST(ChangeColours, ANewBackgroundRedrawsTheWholeScreen) {
   ProgramSession session;
-  session.Say("hello");
-  session.Type("#COLOUR\r\r\r7\r");
-  session.Turn();
-  EXPECT_EQ(session.state.BackColour, 7);
-  EXPECT_EQ(session.state.UserColour, 15);
-  EXPECT_EQ(session.state.ProgramColour, 14);
+  ChangeColoursAfterHello(session, "\r\r7\r");
+  EXPECT_EQ(ColoursOf(session.state), (std::array{14, 15, 7}));
   Page page = Screen().CopyPage(1);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) ASSERT_EQ(page.At(row, column).background, 7) << row << "," << column;

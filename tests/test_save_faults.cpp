@@ -256,40 +256,39 @@ DiskRun RunOnSmallDisk(const fs::path& side, const std::string& keys, bool fill,
   return run;
 }
 
+enum class DiskState { Full, ReadOnly };
+
+// On the small disk, full or read-only: a save over BRAIN.KV (after the
+// overwrite question) fails with `message`, and the report stands on the
+// last screen when no key follows; the old file stays and the folder holds
+// `listing`. Then a save to a new name fails too, leaves no file behind,
+// and a key ends the report so that the conversation goes on.
+void ExpectBothSavesFail(const fs::path& side, DiskState state, const std::string& message,
+                         const std::vector<std::string>& listing) {
+  const bool fill = state == DiskState::Full, readOnly = state == DiskState::ReadOnly;
+  DiskRun run = RunOnSmallDisk(side, " #save\rbrain\ry", fill, readOnly);
+  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find(message), std::string::npos) << run.screen;
+  EXPECT_EQ(run.brain, kOldFile);
+  EXPECT_EQ(run.listing, listing);
+
+  run = RunOnSmallDisk(side, " #save\rnew\r hi\r#QUIT\r", fill, readOnly);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.listing, listing);
+}
+
 // A disk that really runs out of space: writes fail with ENOSPC rather
 // than the SIGXFSZ of the file-size limit that test_record_file.cpp and
 // test_file_commands.cpp use, and the overwrite question comes first. Runs
 // only where a tmpfs can be mounted.
 TEST_F(SaveFaultsTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
-  // The overwrite question, then the save runs out of space: the report
-  // stands on the last screen when no key follows.
-  DiskRun run = RunOnSmallDisk(side_, " #save\rbrain\ry", true, false);
-  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("Device I/O error"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.brain, kOldFile);
-  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV", "FILLER"}));
-
-  // A key ends the report and the conversation goes on; a new name leaves
-  // no file behind either.
-  run = RunOnSmallDisk(side_, " #save\rnew\r hi\r#QUIT\r", true, false);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV", "FILLER"}));
+  ExpectBothSavesFail(side_, DiskState::Full, "Device I/O error", {"BIG.KV", "BRAIN.KV", "FILLER"});
 }
 
 TEST_F(SaveFaultsTest, AReadOnlyDiskRefusesTheSaveAndKeepsTheOldFile) {
-  DiskRun run = RunOnSmallDisk(side_, " #save\rbrain\ry", false, true);
-  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("File not found : BRAIN.KV"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.brain, kOldFile);
-  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
-
-  run = RunOnSmallDisk(side_, " #save\rnew\r hi\r#QUIT\r", false, true);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.listing, (std::vector<std::string>{"BIG.KV", "BRAIN.KV"}));
+  ExpectBothSavesFail(side_, DiskState::ReadOnly, "File not found : BRAIN.KV", {"BIG.KV", "BRAIN.KV"});
 }
 
 }  // namespace
