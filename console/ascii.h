@@ -6,10 +6,10 @@
 
 namespace kivo {
 
+// Every byte is written back, changed or not, so that the compiler turns
+// the loop into vector code: imported texts pass through here at full speed.
 inline std::string AsciiUpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
   return text;
 }
 
