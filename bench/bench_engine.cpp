@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "console/ascii.h"
 #include "console/random_clock.h"
 #include "engine/learner.h"
 #include "engine/reply.h"
@@ -68,10 +70,7 @@ class TextMaker {
       auto mark = random_() % 20;
       line += mark < 14 ? ". " : mark < 19 ? "? " : "! ";
     }
-    for (char& c : line) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return line;
+    return AsciiUpperCase(std::move(line));
   }
 
   std::vector<std::string> Lines(std::size_t bytes) {
