@@ -6,88 +6,16 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "console/ascii.h"
 #include "console/random_clock.h"
 #include "engine/learner.h"
 #include "engine/reply.h"
 #include "engine/vocabulary.h"
+#include "text_maker.h"
 
 namespace kivo {
 namespace {
-
-// Text made of sentences of common English words and invented ones, drawn
-// with the skewed frequencies of real text (a few words very often, most
-// rarely), with commas and the three marks. Deterministic, so every run
-// measures the same work.
-class TextMaker {
- public:
-  explicit TextMaker(unsigned seed) : random_(seed) {
-    const char* common[] = {
-        "the", "of", "and", "to", "a", "in", "is", "it", "you", "that", "he", "was", "for", "on", "are", "with",
-        "as", "i", "his", "they", "be", "at", "one", "have", "this", "from", "or", "had", "by", "hot", "word",
-        "but", "what", "some", "we", "can", "out", "other", "were", "all", "there", "when", "up", "use", "your",
-        "how", "said", "an", "each", "she", "which", "do", "their", "time", "if", "will", "way", "about", "many",
-        "then", "them", "write", "would", "like", "so", "these", "her", "long", "make", "thing", "see", "him",
-        "two", "has", "look", "more", "day", "could", "go", "come", "did", "number", "sound", "no", "most",
-        "people", "my", "over", "know", "water", "than", "call", "first", "who", "may", "down", "side", "been",
-        "now", "find", "any", "new", "work", "part", "take", "get", "place", "made", "live", "where", "after",
-        "back", "little", "only", "round", "man", "year", "came", "show", "every", "good", "me", "give", "our",
-        "under", "name", "very", "through", "just", "form", "sentence", "great", "think", "say", "help", "low",
-        "line", "differ", "turn", "cause", "much", "mean", "before", "move", "right", "boy", "old", "too", "same",
-        "tell", "does", "set", "three", "want", "air", "well", "also", "play", "small", "end", "put", "home",
-        "read", "hand", "port", "large", "spell", "add", "even", "land", "here", "must", "big", "high", "such",
-        "follow", "act", "why", "ask", "men", "change", "went", "light", "kind", "off", "need", "house",
-        "picture", "try", "us", "again", "animal", "point", "mother", "world", "near", "build", "self", "earth",
-        "father", "don't", "it's"};
-    for (const char* word : common) words_.push_back(word);
-    const char* syllables[] = {"ta", "ren", "mo", "li", "sar", "ve", "kon", "du", "pel", "ri", "nas", "tho",
-                               "gar", "bi", "lun", "fe", "dor", "mi", "sten", "ca"};
-    while (words_.size() < 5000) {
-      std::string word;
-      int parts = 2 + static_cast<int>(random_() % 2);
-      for (int p = 0; p < parts; ++p) word += syllables[random_() % 20];
-      words_.push_back(word);
-    }
-    // Zipf weights: the k-th word is drawn in proportion to 1/k.
-    std::vector<double> weights;
-    for (std::size_t k = 1; k <= words_.size(); ++k) weights.push_back(1.0 / static_cast<double>(k));
-    pick_ = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
-  }
-
-  // One typed line as the loop hands it over: upper case, one blank added.
-  std::string Line() {
-    std::string line;
-    int sentences = 1 + static_cast<int>(random_() % 3);
-    for (int s = 0; s < sentences; ++s) {
-      int length = 4 + static_cast<int>(random_() % 11);
-      for (int w = 0; w < length; ++w) {
-        if (w > 0) line += random_() % 12 == 0 ? ", " : " ";
-        line += words_[pick_(random_)];
-      }
-      auto mark = random_() % 20;
-      line += mark < 14 ? ". " : mark < 19 ? "? " : "! ";
-    }
-    return AsciiUpperCase(std::move(line));
-  }
-
-  std::vector<std::string> Lines(std::size_t bytes) {
-    std::vector<std::string> lines;
-    std::size_t total = 0;
-    while (total < bytes) {
-      lines.push_back(Line());
-      total += lines.back().size();
-    }
-    return lines;
-  }
-
- private:
-  std::mt19937 random_;
-  std::vector<std::string> words_;
-  std::discrete_distribution<std::size_t> pick_;
-};
 
 struct FullVocabulary {
   VocabularyTable Words{kWordCapacity};
@@ -159,6 +87,25 @@ void ComposeTenWordReplies(benchmark::State& state) {
   }
 }
 BENCHMARK(ComposeTenWordReplies)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// What a typed line costs: learning a line of one ten-word sentence into
+// full tables, then composing the reply to it. The lines are made first, so
+// only the learner and the composer are timed.
+void LearnAndReplyTenWordLine(benchmark::State& state) {
+  FullVocabulary vocabulary = Full();
+  TextMaker maker(13);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4096; ++i) lines.push_back(TextMaker::AsTyped(maker.Sentence(10) + " "));
+  ResetRandom();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    LearnLine(lines[next], vocabulary.Words, vocabulary.Questions);
+    std::string reply = ComposeReply(vocabulary.Words, vocabulary.Questions);
+    benchmark::DoNotOptimize(reply);
+    next = (next + 1) % lines.size();
+  }
+}
+BENCHMARK(LearnAndReplyTenWordLine)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace kivo

@@ -27,14 +27,17 @@ std::string LongLinks(int row) {
 
 // Rows as a file may hold them; `startRow` alone has begun a sentence (0:
 // every row has), no row has ended one, so only the walk bound stops it.
+WordRow HostileRow(int row, int startRow, bool longCells) {
+  std::string shortWord(1, 'W');
+  shortWord += std::to_string(row);
+  return {longCells ? std::string(kItem, static_cast<char>('A' + row % 26)) : shortWord,
+          startRow == 0 || row == startRow ? "1" : "0",
+          longCells ? LongLinks(row) : std::to_string(row % kRows + 1) + "|", "0"};
+}
+
 VocabularyTable HostileTable(int startRow, bool longCells) {
   VocabularyTable table(kWordCapacity);
-  table.ReplaceRows(kRows, [&](int row, WordRow& cells) {
-    cells.Word = longCells ? std::string(kItem, static_cast<char>('A' + row % 26)) : "W" + std::to_string(row);
-    cells.Start = startRow == 0 || row == startRow ? "1" : "0";
-    cells.Links = longCells ? LongLinks(row) : std::to_string(row % kRows + 1) + "|";
-    cells.End = "0";
-  });
+  table.ReplaceRows(kRows, [&](int row, WordRow& cells) { cells = HostileRow(row, startRow, longCells); });
   return table;
 }
 

@@ -1,5 +1,8 @@
 #include "console/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "console/cp437.h"
 
 namespace kivo {
@@ -115,6 +118,14 @@ bool Utf8TextCheck::Feed(std::string_view block) {
     pending_.clear();
   }
   for (std::size_t at = 0; at < block.size();) {
+    // Plain ASCII is passed eight bytes at a time: every imported text is
+    // checked here before its first item is read.
+    std::uint64_t eight = 0;
+    if (block.size() - at >= 8) std::memcpy(&eight, block.data() + at, 8);
+    if (block.size() - at >= 8 && (eight & 0x8080808080808080u) == 0) {
+      at += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(block[at]) < 0x80) {
       ++at;
       continue;

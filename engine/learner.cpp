@@ -1,122 +1,122 @@
 // Learning one line: the line is split into at most ten sentences at ".",
 // "!" and "?", every word is found in or added to the table of its
-// sentence's kind, the start and end flags are merged, and each word is
+// sentence's kind, its start and end flags are raised, and each word is
 // linked to the next word of its sentence.
+//
+// Every word is looked up once and learned at once. The result is the same
+// as storing all words of the line first and then raising flags and adding
+// links: flags only ever go from "0" to "1", a row is added only for a word
+// that no row holds, and a link depends on nothing but its two rows.
 #include "engine/learner.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kivo {
 
 namespace {
 
 constexpr int kMaxSentences = 10;
-// Each word list holds 200 occurrences. Words of one kind past the 200th in
-// a line are ignored entirely: not looked up, not stored, no flags, no
-// links. Only very long lines (a long item of an imported text) have them.
+// Words of one kind past the 200th in a line are ignored entirely: not
+// looked up, not stored, no flags, no links. Only very long lines (a long
+// item of an imported text) have them.
 constexpr int kMaxWordsPerKind = 200;
 
-bool IsSentenceMark(char c) { return c == '.' || c == '!' || c == '?'; }
-// A comma counts as a blank; a mark becomes a blank once it has been taken.
-bool IsSeparator(char c) { return c == ' ' || c == ',' || IsSentenceMark(c); }
+// What each byte is to the learner, looked up instead of compared: every
+// byte of every imported text passes through here. A comma counts as a
+// blank; a mark becomes a blank once it has been taken.
+enum ByteClass : std::uint8_t { kWordByte, kBlank, kMark };
 
-// One word of the line as met, in the list of its sentence's kind. `Entry`
-// is the table row that holds the word, 0 for a word that could not be
-// stored (full table): it takes no links.
-struct Occurrence {
-  std::string_view Word;
-  bool Start = false;
-  int Entry = 0;
-  bool End = false;
-  bool LastInSentence = false;
-};
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  classes[' '] = classes[','] = kBlank;
+  classes['.'] = classes['!'] = classes['?'] = kMark;
+  return classes;
+}();
 
-struct WordList {
-  std::array<Occurrence, kMaxWordsPerKind> Rows;
-  int Count = 0;
-};
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 std::string_view Flag(bool set) { return set ? "1" : "0"; }
 
-// Finds or stores every word of one sentence and lists it with its flags:
-// `begin` and `end` are 0-based offsets; the sentence is line[begin, end)
-// and its end position (a blank, or the line's last character) is at
-// `end`. A word ends the sentence when its last character comes right
-// before that position.
-void CollectWords(std::string_view line, std::size_t begin, std::size_t end,
-                  WordList& list, VocabularyTable& table) {
-  bool first = true;
-  int lastOfSentence = -1;
-  std::size_t pos = begin;
-  // The last sentence of a line without a final blank may reach the line's
-  // last character; it is still part of that sentence.
-  std::size_t limit = end < line.size() ? end : line.size();
-  if (end < line.size() && !IsSeparator(line[end])) limit = end + 1;
-  while (pos < limit) {
-    while (pos < limit && IsSeparator(line[pos])) ++pos;
-    if (pos >= limit) break;
-    std::size_t wordBegin = pos;
-    while (pos < limit && !IsSeparator(line[pos])) ++pos;
-    if (list.Count >= kMaxWordsPerKind) break;
-    Occurrence& occurrence = list.Rows[list.Count];
-    occurrence.Word = line.substr(wordBegin, pos - wordBegin);
-    occurrence.Start = first;
-    occurrence.End = pos == end;
-    occurrence.LastInSentence = false;
-    int row = table.Find(occurrence.Word);
-    if (row == 0) row = table.Add(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
-    occurrence.Entry = row;
-    lastOfSentence = list.Count++;
-    first = false;
-  }
-  if (lastOfSentence >= 0) list.Rows[lastOfSentence].LastInSentence = true;
-}
+// The table of one kind of sentence and how many of its words this line
+// has met so far.
+struct Kind {
+  VocabularyTable& Table;
+  int WordsMet = 0;
+};
 
-// Every occurrence raises the flags of every row of its word (a renamed or
-// loaded table may hold a word in more than one row).
-void MergeAllFlags(const WordList& list, VocabularyTable& table) {
-  for (int r = 0; r < list.Count; ++r) {
-    const Occurrence& occurrence = list.Rows[r];
-    table.MergeFlags(occurrence.Word, Flag(occurrence.Start), Flag(occurrence.End));
-  }
-}
+// Where a word lies in the line. Plain numbers without initial values, so
+// that the list of a sentence costs nothing to set up for every line.
+struct WordSpan {
+  std::size_t Begin;
+  std::size_t End;
+};
 
-// A link from each word to the next one of its sentence, when both were
-// stored.
-void LinkNeighbours(const WordList& list, VocabularyTable& table) {
-  for (int r = 0; r + 1 < list.Count; ++r) {
-    const Occurrence& from = list.Rows[r];
-    const Occurrence& to = list.Rows[r + 1];
-    if (!from.LastInSentence && from.Entry != 0 && to.Entry != 0) table.AddLink(from.Entry, to.Entry);
+// The words of the sentence being read; words past the 200th can never be
+// stored, so they are not kept.
+struct Sentence {
+  std::array<WordSpan, kMaxWordsPerKind> Words;
+  int Count = 0;
+
+  void Add(std::size_t begin, std::size_t end) {
+    if (Count < kMaxWordsPerKind) Words[static_cast<std::size_t>(Count++)] = {begin, end};
+  }
+};
+
+// Learns one sentence whose end position (its mark, or the line's last
+// character) is `end`. A word ends the sentence when its last character
+// comes right before that position. A word that could not be stored (full
+// table) takes no links, to or from it.
+void LearnSentence(std::string_view line, const Sentence& sentence, std::size_t end, Kind& kind) {
+  VocabularyTable& table = kind.Table;
+  int previous = 0;
+  for (int n = 0; n < sentence.Count && kind.WordsMet < kMaxWordsPerKind; ++n, ++kind.WordsMet) {
+    const WordSpan& span = sentence.Words[static_cast<std::size_t>(n)];
+    std::string_view word = line.substr(span.Begin, span.End - span.Begin);
+    bool first = n == 0;
+    bool ends = span.End == end;
+    int row = table.Find(word);
+    if (row == 0) {
+      row = table.Add(word, Flag(first), Flag(ends));
+    } else {
+      table.MergeFlags(row, first, ends);
+    }
+    if (previous != 0 && row != 0) table.AddLink(previous, row);
+    previous = row;
   }
 }
 
 }  // namespace
 
+// One pass over the line collects the words of a sentence until its mark
+// says which table it belongs to. After the tenth mark the rest of the line
+// is not learned; a line with fewer marks ends with one more statement,
+// whose end position is the line's last character (normally the appended
+// blank).
 void LearnLine(std::string_view line, VocabularyTable& words, VocabularyTable& questions) {
-  // Both lists live on the stack: learning allocates nothing but new cells.
-  WordList statements;
-  WordList asked;
-  std::size_t sentenceBegin = 0;
+  Kind statements{words};
+  Kind asked{questions};
+  Sentence sentence;
   int marks = 0;
-  // Each sentence is collected as soon as its mark is found; after the
-  // tenth mark the rest of the line is not learned.
-  for (std::size_t pos = 0; pos < line.size() && marks < kMaxSentences; ++pos) {
-    char c = line[pos];
-    if (!IsSentenceMark(c)) continue;
-    ++marks;
-    bool question = c == '?';
-    CollectWords(line, sentenceBegin, pos, question ? asked : statements, question ? questions : words);
-    sentenceBegin = pos;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    ByteClass byteClass = ClassOf(line[pos]);
+    if (byteClass == kWordByte) {
+      std::size_t begin = pos;
+      do {
+        ++pos;
+      } while (pos < line.size() && ClassOf(line[pos]) == kWordByte);
+      sentence.Add(begin, pos);
+      continue;
+    }
+    if (byteClass == kMark) {
+      LearnSentence(line, sentence, pos, line[pos] == '?' ? asked : statements);
+      sentence.Count = 0;
+      if (++marks == kMaxSentences) return;
+    }
+    ++pos;
   }
-  // Fewer than ten marks: the rest forms one more statement, ending at the
-  // line's last position (normally the appended blank).
-  if (marks < kMaxSentences && !line.empty()) CollectWords(line, sentenceBegin, line.size() - 1, statements, words);
-
-  MergeAllFlags(statements, words);
-  MergeAllFlags(asked, questions);
-  LinkNeighbours(statements, words);
-  LinkNeighbours(asked, questions);
+  if (!line.empty()) LearnSentence(line, sentence, line.size() - 1, statements);
 }
 
 }  // namespace kivo

@@ -41,15 +41,19 @@ class VocabularyTable {
   int Find(std::string_view word) const;
   // Takes the row after the count, or returns 0 when the table is full.
   int Add(std::string_view word, std::string_view start, std::string_view end);
-  // Every row in use holding `word` takes a start or end flag it lacks: a
-  // cell that is exactly "0" becomes `start` or `end`; any other text stays.
-  void MergeFlags(std::string_view word, std::string_view start, std::string_view end);
-  // Appends `toRow` to the links of `fromRow` unless it is already there.
-  // Only rows in use take links, and only to rows in use.
+  // Raises the start and end flags of `row`, as Find gave it, and of every
+  // later row in use holding the same word: a set flag turns a cell that is
+  // exactly "0" into "1"; any other text stays.
+  void MergeFlags(int row, bool start, bool end);
+  // Appends `toRow` to the links of `fromRow` unless an entry (the text
+  // between two "|", or before the first) already names it. Only rows in use
+  // take links, and only to rows in use.
   void AddLink(int fromRow, int toRow);
   // The "|" in a row's links, and the text of link n (between the n-th and
   // the next "|"); a row outside the table has none.
-  int LinkCount(int row) const;
+  int LinkCount(int row) const {
+    return row < 0 || row > capacity_ ? 0 : barCounts_[static_cast<std::size_t>(row)];
+  }
   std::string_view LinkAt(int row, int n) const;
 
   // Empties every cell of every row.
@@ -70,9 +74,11 @@ class VocabularyTable {
   void IndexInsert(int row);
   void IndexRemove(int row);
   std::size_t BucketOf(std::uint32_t hash) const { return hash & (indexHeads_.size() - 1); }
-  std::size_t MemoSlot(int fromRow, int toRow) const;
-  std::size_t RecallLink(int fromRow, int toRow) const;
-  void RememberLink(int fromRow, int toRow, std::size_t offset);
+  // The links of a row: its "|" and the rows its entries name.
+  void ForgetLinks(int row);
+  void LearnLinks(int row);
+  void NoteEntry(int row, std::string_view entry);
+  bool Linked(int fromRow, int toRow) const;
 
   int capacity_;
   int count_ = 0;
@@ -85,10 +91,14 @@ class VocabularyTable {
   std::vector<int> indexHeads_;            // bucket -> first row, 0 = empty
   std::vector<int> indexNext_;             // row -> next row on its chain
   std::vector<std::uint32_t> indexHash_;   // row -> hash of its Word
-  // Where AddLink last saw each link (from-row, to-row) in a Links text, so
-  // that known links need no scan. A remembered place is used only after
-  // the text is checked to hold that entry there; anything else scans.
-  std::vector<std::uint64_t> linkMemo_;
+  // Beside each row's Links text: how many "|" it holds, so replies need
+  // not count them, and one bit per row of the table that an entry names
+  // exactly as AddLink writes it (plain digits, no leading zero), so AddLink
+  // needs no scan of texts that grow to thousands of characters. Entries
+  // of any other form never equal what AddLink writes.
+  std::vector<int> barCounts_;
+  std::size_t linkWordsPerRow_ = 0;
+  std::vector<std::uint64_t> linkBits_;
 };
 
 }  // namespace kivo

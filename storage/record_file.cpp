@@ -358,13 +358,22 @@ inline void RecordFile::TakeTextRun(std::size_t maxLength) {
   const unsigned char* begin = in_.get() + inPos_;
   std::size_t available = std::min(inLength_ - inPos_, maxLength - item_.size());
   std::size_t length = 0;
+  // Four bytes are looked up per test while none of them stops the run:
+  // every byte of an imported text passes here.
+  while (available - length >= 4 && !(kTextStops[begin[length]] | kTextStops[begin[length + 1]] |
+                                      kTextStops[begin[length + 2]] | kTextStops[begin[length + 3]])) {
+    length += 4;
+  }
   while (length < available && !kTextStops[begin[length]]) ++length;
   item_.append(reinterpret_cast<const char*>(begin), length);
   inPos_ += length;
 }
 
-std::string RecordFile::ReadTextItem() {
-  if (fd_ < 0 || mode_ != FileMode::Input) return {};
+const std::string& RecordFile::ReadTextItem() {
+  if (fd_ < 0 || mode_ != FileMode::Input) {
+    item_.clear();
+    return item_;
+  }
   ReadItem(kTextItemLength, true);
   return item_;
 }

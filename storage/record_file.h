@@ -59,7 +59,9 @@ class RecordFile {
   // Input: the bytes read from now on are `bytes` instead of the rest of the
   // file (a decoded form of it).
   void ReplaceInput(std::string_view bytes);
-  std::string ReadTextItem();        // at most 4096 bytes
+  // At most 4096 bytes; the text stays valid until the next read, so that
+  // reading an item allocates nothing.
+  const std::string& ReadTextItem();
   long long ReadIntegerItem();
 
   void WriteIntegerField(long long value, bool last);

@@ -57,8 +57,8 @@ void FinishImport(ConversationState& state) {
   ClearConversation(state.BackColour);
 }
 
-std::string NextImportItem(ConversationState& state) {
-  std::string item = state.OpenFile.ReadTextItem();
+const std::string& NextImportItem(ConversationState& state) {
+  const std::string& item = state.OpenFile.ReadTextItem();
   ProgressSpinner(state);
   return item;
 }

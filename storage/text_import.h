@@ -12,7 +12,8 @@ void ImportText(ConversationState& state);
 bool ImportAtEnd(ConversationState& state);
 // Closes the import file, clears ImportActive and the conversation window.
 void FinishImport(ConversationState& state);
-// The next item of the import file; advances the progress indicator.
-std::string NextImportItem(ConversationState& state);
+// The next item of the import file, valid until the next read; advances
+// the progress indicator.
+const std::string& NextImportItem(ConversationState& state);
 
 }  // namespace kivo

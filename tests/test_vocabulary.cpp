@@ -67,19 +67,19 @@ TEST(VocabularyTable, AddOverwritesAllFourCellsOfARowAboveTheCount) {
 TEST(VocabularyTable, FlagsOnlyEverGoFromZeroToOne) {
   VocabularyTable table(10);
   table.Add("A", "0", "0");
-  table.MergeFlags("A", "0", "1");
+  table.MergeFlags(table.Find("A"), false, true);
   EXPECT_EQ(table.Row(1).Start, "0");
   EXPECT_EQ(table.Row(1).End, "1");
-  table.MergeFlags("A", "1", "0");
+  table.MergeFlags(table.Find("A"), true, false);
   EXPECT_EQ(table.Row(1).Start, "1");
   EXPECT_EQ(table.Row(1).End, "1");   // a "1" never goes back
 
   // Text that is not exactly "0" (an erased cell, a file's odd text) stays.
   Load(table, {{"A", "", "", "00"}});
-  table.MergeFlags("A", "1", "1");
+  table.MergeFlags(table.Find("A"), true, true);
   EXPECT_EQ(table.Row(1).Start, "");
   EXPECT_EQ(table.Row(1).End, "00");
-  table.MergeFlags("MISSING", "1", "1");   // no row, no change, no row added
+  table.MergeFlags(table.Find("MISSING"), true, true);   // no row, no change, no row added
   EXPECT_EQ(table.Count(), 1);
 }
 
@@ -134,6 +134,41 @@ TEST(VocabularyTable, LinkListsFromFilesAreReadAsWritten) {
   EXPECT_EQ(table.LinkAt(-1, 0), "");
 }
 
+// Only an entry written exactly as AddLink writes it (plain digits, no
+// leading zero) names a row; loaded lists may hold anything else.
+TEST(VocabularyTable, LoadedListsOfAnyFormGetALinkOnlyWhenNoEntryNamesIt) {
+  struct Case {
+    std::string loaded;
+    int to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"7|", 7, "7|"},         {"3|7", 3, "3|7"},           {"3|7", 7, "3|7|7|"},   {"|7", 7, "|7|7|"},
+      {"07|", 7, "07|7|"},     {"7x|", 7, "7x|7|"},         {"+7|", 7, "+7|7|"},    {"99999|", 9, "99999|9|"},
+      {"17|71|", 7, "17|71|7|"}, {"", 7, "7|"},             {"2|7||", 7, "2|7||"},
+  };
+  for (const Case& example : cases) {
+    VocabularyTable table(10);
+    std::vector<WordRow> rows(10, WordRow{"W", "0", "", "0"});
+    rows[0].Links = example.loaded;
+    Load(table, rows);
+    table.AddLink(1, example.to);
+    table.AddLink(1, example.to);   // a second time changes nothing
+    EXPECT_EQ(table.Row(1).Links, example.expected) << example.loaded;
+    EXPECT_EQ(table.LinkCount(1), static_cast<int>(std::count(example.expected.begin(), example.expected.end(), '|')))
+        << example.loaded;
+  }
+  // A row taken again by Add starts with no links, whatever it held before.
+  VocabularyTable table(10);
+  Load(table, {{"A", "1", "2|", "1"}, {"B", "1", "", "1"}});
+  table.ReplaceRows(0, [](int, WordRow&) {});
+  table.Add("C", "1", "1");
+  table.Add("D", "1", "1");
+  table.AddLink(1, 2);
+  EXPECT_EQ(table.Row(1).Links, "2|");
+  EXPECT_EQ(table.LinkCount(1), 1);
+}
+
 TEST(VocabularyTable, LinksOutsideTheRowsInUseAreRefused) {
   VocabularyTable table(10);
   table.Add("A", "1", "1");
@@ -186,7 +221,7 @@ TEST(VocabularyTable, RenamedDuplicatesAreFoundAtTheLowerRowAndAllTakeFlags) {
   table.Rename(1, "B");   // a lower row takes the word
   EXPECT_EQ(table.Find("B"), 1);
 
-  table.MergeFlags("B", "1", "1");
+  table.MergeFlags(table.Find("B"), true, true);
   EXPECT_EQ(table.Row(1).Start, "1");
   EXPECT_EQ(table.Row(5).Start, "1");
   EXPECT_EQ(table.Row(5).End, "1");
@@ -207,7 +242,7 @@ TEST(VocabularyTable, LoadedRowsAreFoundAsAScanWouldFindThem) {
   EXPECT_EQ(table.Find("X"), 1);
   EXPECT_EQ(table.Find("Y"), 2);
   EXPECT_EQ(table.Find(""), 4);
-  table.MergeFlags("X", "1", "1");
+  table.MergeFlags(table.Find("X"), true, true);
   EXPECT_EQ(table.Row(3).Start, "1");
   EXPECT_EQ(table.Add("Z", "1", "1"), 5);
 
@@ -244,7 +279,7 @@ TEST(VocabularyTable, IndexAgreesWithAPlainScanUnderRandomChanges) {
         cells.Start = "0";
         expected[static_cast<std::size_t>(row)] = cells.Word == word;
       });
-      table.MergeFlags(word, "1", "0");
+      table.MergeFlags(table.Find(word), true, false);
       for (int row = 1; row <= table.Count(); ++row) {
         ASSERT_EQ(table.Row(row).Start == "1", expected[row]) << "row " << row << " word " << word;
       }
@@ -357,7 +392,7 @@ TEST(VocabularyTable, RowsLeavingAndReturningToUseAreIndexedAsTheyStand) {
   EXPECT_EQ(table.Find("D"), 0);
   table.ReplaceRows(4, keep);   // and more again: row 4 still holds D
   EXPECT_EQ(table.Find("D"), 4);
-  table.MergeFlags("D", "1", "1");
+  table.MergeFlags(table.Find("D"), true, true);
   EXPECT_EQ(table.Row(4).Start, "1");
   EXPECT_EQ(table.Add("F", "1", "1"), 5);
   EXPECT_EQ(table.Find("F"), 5);
