@@ -35,13 +35,25 @@ std::uint32_t HashWord(std::string_view word) {
     std::memcpy(&block, word.data() + pos, 8);
     hash = MixBlock(hash, block);
   }
-  if (pos < word.size()) {
-    std::uint64_t block = 0;
-    for (std::size_t shift = 0; pos < word.size(); ++pos, shift += 8) {
-      block |= std::uint64_t{static_cast<unsigned char>(word[pos])} << shift;
-    }
-    hash = MixBlock(hash, block);
+  // The last one to seven bytes are read without a loop: as the last eight
+  // bytes of a longer word, as two four-byte pieces that may overlap, or
+  // as the first, middle and last byte. The length is already in the hash.
+  const std::size_t left = word.size() - pos;
+  const char* tail = word.data() + pos;
+  if (left == 0) return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  std::uint64_t block = 0;
+  if (word.size() >= 8) {
+    std::memcpy(&block, word.data() + word.size() - 8, 8);
+  } else if (left >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, tail, 4);
+    std::memcpy(&last, tail + left - 4, 4);
+    block = first | (std::uint64_t{last} << 32);
+  } else {
+    auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(tail[i])}; };
+    block = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
   }
+  hash = MixBlock(hash, block);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 

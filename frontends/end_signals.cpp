@@ -58,6 +58,10 @@ void InstallUnlessIgnored(int signal, const struct sigaction& action) {
   sigaction(signal, &action, nullptr);
 }
 
+void RequestEnd(int signal) {
+  if (gSignalPipe[1] >= 0) OnEndSignal(signal);
+}
+
 EndSignals::EndSignals(std::function<void()> wake) : wake_(std::move(wake)) {
   if (pipe(gSignalPipe) != 0) return;   // then the signals keep their default actions
   for (int fd : gSignalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);

@@ -27,6 +27,11 @@ constexpr int kEndGraceSeconds = 10;
 // sigaction(), except for a signal that is ignored: it stays so.
 void InstallUnlessIgnored(int signal, const struct sigaction& action);
 
+// Ends the program as `signal` would, also where that signal is ignored: for
+// a key that means the same (Ctrl+C in the window). Does nothing when no
+// EndSignals is watching.
+void RequestEnd(int signal);
+
 class EndSignals {
  public:
   explicit EndSignals(std::function<void()> wake);

@@ -92,6 +92,9 @@ bool IsPasteKey(const SDL_Keysym& key) {
   return (key.sym == SDLK_v && control && !shift) || (key.sym == SDLK_INSERT && shift && !control);
 }
 
+// Ctrl+C, which ends the program in the window as it does in a terminal.
+bool IsInterruptKey(const SDL_Keysym& key) { return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0; }
+
 // Runs `step` with standard error sent to /dev/null: the sound libraries
 // that SDL tries print their complaints there when a machine has no sound
 // device, and a missing device only means a silent beep.
@@ -209,6 +212,14 @@ class WindowFrontend final : public Frontend {
       case SDL_KEYDOWN:
         if (IsPasteKey(event.key.keysym)) {
           Paste(SDL_GetClipboardText());
+          break;
+        }
+        if (IsInterruptKey(event.key.keysym)) {
+          // The same way out as SIGINT from a terminal: the program ends
+          // through its own path (a paste in progress is dropped with it),
+          // keeps unsaved words, and the exit status says it was interrupted.
+          // Not raise(): a program started in the background ignores SIGINT.
+          RequestEnd(SIGINT);
           break;
         }
         PushKey(KeyFor(event.key.keysym.sym));

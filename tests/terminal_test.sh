@@ -306,14 +306,17 @@ expect_exit 139 "crash: terminal restored"
 # --- a killed tmux session: SIGHUP, with the terminal gone -------------------
 gone_state="$work/gone-state"
 t new-session -d -x 80 -y 25 -s gone "XDG_STATE_HOME='$gone_state' '$kivo' --terminal"
-for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "Version 2.4" && break; sleep 0.1; done
+for _ in $(seq 300); do t capture-pane -p -t gone | grep -qF "Version 2.4" && break; sleep 0.1; done
 t send-keys -t gone Enter
 t send-keys -t gone -l "closed now"
 t send-keys -t gone Enter
-for _ in $(seq 100); do t capture-pane -p -t gone | grep -qF "KIVO: CLOSED NOW." && break; sleep 0.1; done
+for _ in $(seq 300); do t capture-pane -p -t gone | grep -qF "KIVO: CLOSED NOW." && break; sleep 0.1; done
 t kill-session -t gone
-for _ in $(seq 100); do [ "$(recovery_files "$gone_state")" -eq 1 ] && break; sleep 0.1; done
-if [ "$(recovery_files "$gone_state")" -eq 1 ] && grep -q '"CLOSED"' "$gone_state"/kivotalk/RECOVERED-*.KV; then
+# The recovery file's name is claimed before its words are written: wait for
+# the words, not only for the name.
+kept_closed() { [ "$(recovery_files "$gone_state")" -eq 1 ] && grep -q '"CLOSED"' "$gone_state"/kivotalk/RECOVERED-*.KV 2>/dev/null; }
+for _ in $(seq 300); do kept_closed && break; sleep 0.1; done
+if kept_closed; then
   echo "ok: a killed tmux session keeps the words"
 else
   echo "FAIL: a killed tmux session left no recovery file with the words"

@@ -245,27 +245,37 @@ pid=""
 wait_window_gone || { echo "FAIL: the window is still open after #QUIT"; failures=$((failures + 1)); }
 echo "ok: no audio device"
 
-# --- SIGTERM: the program ends through its own path and keeps its words ----
-"$kivo" --window >"$work/out3.txt" 2>&1 &
-pid=$!
-find_window >/dev/null || { echo "FAIL: no window in the SIGTERM run"; cat "$work/out3.txt"; exit 1; }
-on_window windowfocus --sync WINDOW
-xdotool key Return
-xdotool type --delay 20 'ok'
-xdotool key Return
-expect "the reply before SIGTERM" <<'EOF'
+# --- SIGTERM and Ctrl+C: the program ends through its own path and keeps
+# its words, with the status of the signal (Ctrl+C in the window is SIGINT) --
+# end_and_keep NAME STATUS COMMAND: types a line, ends the program with the
+# shell command COMMAND (run once the program is up, so it may use $pid) and
+# checks the exit status and the notice of the recovery file.
+end_and_keep() {
+  local name=$1 expected=$2 command=$3
+  "$kivo" --window >"$work/out3.txt" 2>&1 &
+  pid=$!
+  find_window >/dev/null || { echo "FAIL: no window in the $name run"; cat "$work/out3.txt"; exit 1; }
+  on_window windowfocus --sync WINDOW
+  xdotool key Return
+  xdotool type --delay 20 'ok'
+  xdotool key Return
+  expect "the reply before $name" <<'EOF'
 6 8 004F FFFF55 0000AA
 6 9 004B FFFF55 0000AA
 EOF
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" 10 || status=$?
-pid=""
-if [ "$status" -eq 143 ] && grep -q "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" "$work/out3.txt"; then
-  echo "ok: SIGTERM keeps the words"
-else
-  echo "FAIL: SIGTERM ended with status $status"; cat "$work/out3.txt"; failures=$((failures + 1))
-fi
+  eval "$command"
+  status=0
+  wait_for_exit "$pid" 10 || status=$?
+  pid=""
+  if [ "$status" -eq "$expected" ] && grep -q "kivo: unsaved words kept in $XDG_STATE_HOME/kivotalk/RECOVERED-" "$work/out3.txt"; then
+    echo "ok: $name keeps the words"
+  else
+    echo "FAIL: $name ended with status $status"; cat "$work/out3.txt"; failures=$((failures + 1))
+  fi
+  wait_window_gone || { echo "FAIL: the window is still open after $name"; failures=$((failures + 1)); }
+}
+end_and_keep SIGTERM 143 'kill -TERM "$pid"'
+end_and_keep Ctrl+C 130 'xdotool key ctrl+c'
 
 echo "window front-end: $failures failed"
 [ "$failures" -eq 0 ]
