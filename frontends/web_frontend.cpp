@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "console/utf8.h"
 #include "engine/program_end.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
+#include "frontends/page_text.h"
 #include "frontends/paste_feeder.h"
 
 // Calls into the page's script.
@@ -36,9 +36,6 @@ EM_ASYNC_JS(void, kivo_page_wait_for_key, (), { await KivoPage.keyArrival(); });
 namespace kivo {
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
-constexpr int kWidth = kScreenColumns * kCellWidth;    // 640
-constexpr int kHeight = kScreenRows * kCellHeight;     // 400
 // While the program works without waiting for a key (a long import, the
 // pacing of a load), it lets the page draw and take keys this often.
 constexpr double kYieldMilliseconds = 50;
@@ -76,7 +73,7 @@ class WebFrontend final : public Frontend {
     }
     shown_ = page;
     painted_ = true;
-    text_ = PageText(page);
+    text_ = PageAsText(page);   // for screen readers
     return image_;
   }
 
@@ -96,10 +93,10 @@ class WebFrontend final : public Frontend {
   // insertion mark is a line over the cell's bottom pixel row.
   void PaintCell(const Cell& cell, int row, int column) {
     const std::uint8_t* glyph = GlyphRows(cell.glyph);
-    for (int y = 0; y < kCellHeight; ++y) {
-      const bool markRow = cell.marked && y == kCellHeight - 1;
-      std::uint8_t* pixel = image_ + (((row - 1) * kCellHeight + y) * kWidth + (column - 1) * kCellWidth) * 4;
-      for (int x = 0; x < kCellWidth; ++x, pixel += 4) {
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      const bool markRow = cell.marked && y == kGlyphHeight - 1;
+      std::uint8_t* pixel = image_ + (((row - 1) * kGlyphHeight + y) * kPageWidth + (column - 1) * kGlyphWidth) * 4;
+      for (int x = 0; x < kGlyphWidth; ++x, pixel += 4) {
         const bool lit = (glyph[y] >> (7 - x)) & 1;
         const int colour = markRow ? cell.markColour : lit ? cell.foreground : cell.background;
         const std::uint32_t rgb = kPalette[static_cast<std::size_t>(colour % 16)];
@@ -111,32 +108,12 @@ class WebFrontend final : public Frontend {
     }
   }
 
-  // The 25 rows as UTF-8 lines, trailing blanks left out, as a screen
-  // reader should hear them.
-  static std::string PageText(const Page& page) {
-    std::string text;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      std::string line;
-      std::size_t kept = 0;
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        std::uint8_t glyph = page.At(row, column).glyph;
-        if (glyph == 0) glyph = ' ';
-        line += Cp437ToUtf8(glyph);
-        if (glyph != ' ') kept = line.size();
-      }
-      line.resize(kept);
-      text += line;
-      text += '\n';
-    }
-    return text;
-  }
-
   PasteFeeder feeder_;
   double lastYield_ = 0;
   Page shown_;
   bool painted_ = false;
   std::string text_;
-  std::uint8_t image_[kWidth * kHeight * 4]{};
+  std::uint8_t image_[kPageWidth * kPageHeight * 4]{};
 };
 
 WebFrontend* TheFrontend = nullptr;

@@ -40,9 +40,6 @@
 namespace kivo {
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
-constexpr int kWidth = kScreenColumns * kCellWidth;    // 640
-constexpr int kHeight = kScreenRows * kCellHeight;     // 400
 // Frames are drawn at most this often, so that a long import spends its time
 // learning, not drawing; a key after a pause is still echoed at once.
 constexpr Uint32 kFrameMilliseconds = 15;
@@ -279,8 +276,8 @@ class WindowFrontend final : public Frontend {
   // without one nobody keeps it): a smaller window would crop the page, so
   // it is made large enough again.
   void KeepMinimumSize(int width, int height) {
-    if (width >= kWidth && height >= kHeight) return;
-    SDL_SetWindowSize(window_, std::max(width, kWidth), std::max(height, kHeight));
+    if (width >= kPageWidth && height >= kPageHeight) return;
+    SDL_SetWindowSize(window_, std::max(width, kPageWidth), std::max(height, kPageHeight));
   }
 
   void PushKey(const std::string& key) {
@@ -300,7 +297,7 @@ class WindowFrontend final : public Frontend {
     if (!surface) return;
     if (!canvas_ || canvas_->format->format != surface->format->format) {
       if (canvas_) SDL_FreeSurface(canvas_);
-      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, surface->format->format);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, 32, surface->format->format);
       if (!canvas_) return;
       for (int i = 0; i < 16; ++i) {
         std::uint32_t rgb = kPalette[static_cast<size_t>(i)];
@@ -315,9 +312,9 @@ class WindowFrontend final : public Frontend {
     Page page = Screen().CopyVisiblePage();
     PaintCanvas(page);
 
-    int scale = std::max(1, std::min(surface->w / kWidth, surface->h / kHeight));
-    SDL_Rect target{(surface->w - kWidth * scale) / 2, (surface->h - kHeight * scale) / 2, kWidth * scale,
-                     kHeight * scale};
+    int scale = std::max(1, std::min(surface->w / kPageWidth, surface->h / kPageHeight));
+    SDL_Rect target{(surface->w - kPageWidth * scale) / 2, (surface->h - kPageHeight * scale) / 2, kPageWidth * scale,
+                     kPageHeight * scale};
     if (layoutChanged_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     layoutChanged_ = false;
     SDL_BlitScaled(canvas_, nullptr, surface, &target);
@@ -345,13 +342,13 @@ class WindowFrontend final : public Frontend {
   void PaintCell(const Cell& cell, int row, int column) {
     const std::uint8_t* glyph = GlyphRows(cell.glyph);
     Uint32 foreground = colours_[cell.foreground % 16], background = colours_[cell.background % 16];
-    for (int y = 0; y < kCellHeight; ++y) {
+    for (int y = 0; y < kGlyphHeight; ++y) {
       auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas_->pixels) +
-                                               ((row - 1) * kCellHeight + y) * canvas_->pitch) +
-                     (column - 1) * kCellWidth;
+                                               ((row - 1) * kGlyphHeight + y) * canvas_->pitch) +
+                     (column - 1) * kGlyphWidth;
       std::uint8_t bits = glyph[y];
-      bool markRow = cell.marked && y == kCellHeight - 1;
-      for (int x = 0; x < kCellWidth; ++x) {
+      bool markRow = cell.marked && y == kGlyphHeight - 1;
+      for (int x = 0; x < kGlyphWidth; ++x) {
         pixels[x] = markRow ? colours_[cell.markColour % 16] : ((bits >> (7 - x)) & 1) ? foreground : background;
       }
     }
@@ -517,7 +514,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
     SDL_Quit();
     return nullptr;
   }
-  SDL_Window* window = SDL_CreateWindow("Kivotalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+  SDL_Window* window = SDL_CreateWindow("Kivotalk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageWidth, kPageHeight,
                                         SDL_WINDOW_RESIZABLE);
   Uint32 eventType = SDL_RegisterEvents(1);
   if (!window || eventType == static_cast<Uint32>(-1)) {
@@ -526,7 +523,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
     SDL_Quit();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+  SDL_SetWindowMinimumSize(window, kPageWidth, kPageHeight);
   SetIcon(window);
   return std::make_unique<WindowFrontend>(window, eventType);
 }

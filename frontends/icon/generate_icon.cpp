@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
 constexpr int kBlue = 1, kLightGrey = 7, kYellow = 14;
 constexpr std::uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188;
 constexpr std::uint8_t kHorizontal = 205, kVertical = 186;
@@ -53,10 +52,10 @@ std::vector<std::uint32_t> DrawEmblem() {
     for (std::size_t column = 0; column < rows[row].size(); ++column) {
       const Cell cell = rows[row][column];
       const std::uint8_t* glyph = kivo::GlyphRows(cell.glyph);
-      for (std::size_t y = 0; y < kCellHeight; ++y) {
-        for (std::size_t x = 0; x < kCellWidth; ++x) {
+      for (std::size_t y = 0; y < kivo::kGlyphHeight; ++y) {
+        for (std::size_t x = 0; x < kivo::kGlyphWidth; ++x) {
           if ((glyph[y] & (0x80 >> x)) == 0) continue;
-          pixels[(row * kCellHeight + y) * kivo::kIconSize + column * kCellWidth + x] = Opaque(cell.colour);
+          pixels[(row * kivo::kGlyphHeight + y) * kivo::kIconSize + column * kivo::kGlyphWidth + x] = Opaque(cell.colour);
         }
       }
     }
