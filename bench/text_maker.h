@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "console/ascii.h"
 
 namespace kivo {
 
@@ -70,12 +73,7 @@ class TextMaker {
 
   // Upper case, as the loop hands a line to the learner (the blank that it
   // appends is already there).
-  static std::string AsTyped(std::string line) {
-    for (char& c : line) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return line;
-  }
+  static std::string AsTyped(std::string line) { return AsciiUpperCase(std::move(line)); }
 
   // About `bytes` of running text in lines of about 70 characters, as a
   // text file to import would hold it.

@@ -6,6 +6,8 @@
 
 namespace kivo {
 
+inline char AsciiUpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+
 // Every byte is written back, changed or not, so that the compiler turns
 // the loop into vector code: imported texts pass through here at full speed.
 inline std::string AsciiUpperCase(std::string text) {

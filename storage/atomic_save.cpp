@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -34,12 +35,12 @@ struct UnfinishedSave {
 };
 
 UnfinishedSave& Unfinished() {
-  static UnfinishedSave* const save = [] {
-    auto* made = new UnfinishedSave;
+  static UnfinishedSave& save = [] () -> UnfinishedSave& {
+    UnfinishedSave& made = *std::make_unique<UnfinishedSave>().release();   // released on purpose
     std::atexit(RemoveUnfinishedTemporaryFile);
     return made;
   }();
-  return *save;
+  return save;
 }
 
 // rename that never replaces: renameat2 where the file system has it, else

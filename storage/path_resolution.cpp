@@ -14,9 +14,6 @@ namespace kivo {
 
 namespace {
 
-// One byte as AsciiUpperCase makes it.
-char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The components between slashes; a leading slash gives an empty first one.
 std::vector<std::string> Components(std::string_view path) {
   std::vector<std::string> parts;
@@ -70,7 +67,7 @@ std::optional<std::string> FindComponent(const std::string& folder, bool first, 
 bool SameNameApartFromCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) return false;
+    if (AsciiUpperCase(a[i]) != AsciiUpperCase(b[i])) return false;
   }
   return true;
 }

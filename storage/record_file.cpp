@@ -30,10 +30,11 @@ constexpr int kEndOfFileMark = 0x1A;
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
 // The bytes that a text item cannot simply store: everything else is taken
-// in runs straight from the read buffer.
-constexpr std::array<bool, 256> kTextStops = [] {
-  std::array<bool, 256> stops{};
-  stops['\n'] = stops['\r'] = stops[','] = stops['"'] = stops[0x1A] = true;
+// in runs straight from the read buffer. Bytes (1 for a stop), not bools,
+// so that four of them are or'ed without a warning about bitwise or on bools.
+constexpr std::array<unsigned char, 256> kTextStops = [] {
+  std::array<unsigned char, 256> stops{};
+  stops['\n'] = stops['\r'] = stops[','] = stops['"'] = stops[0x1A] = 1;
   return stops;
 }();
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -414,9 +415,9 @@ TEST_F(RecordFileTest, AnUnfinishedSaveLeavesNoTemporary) {
   pid_t child = fork();
   if (child == 0) {
     // Never closed nor destroyed: only the exit can tidy up.
-    auto* unfinished = new RecordFile;
-    unfinished->Open(PathOf("brain.kv"), FileMode::Output);
-    unfinished->PrintToFile("half", Ending::Stay);
+    RecordFile& unfinished = *std::make_unique<RecordFile>().release();
+    unfinished.Open(PathOf("brain.kv"), FileMode::Output);
+    unfinished.PrintToFile("half", Ending::Stay);
     if (Listing().size() != 2) std::_Exit(1);   // no temporary was made
     std::exit(0);
   }
