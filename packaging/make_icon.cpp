@@ -1,8 +1,8 @@
-// Makes the program's icon as PNG files at build time, from the window's own
-// 8x16 glyphs: the title box of the screen in miniature, a double frame
-// around "KIVO" over "TALK" on the blue background, 8 cells by 4 rows
-// (64x64 pixels), scaled by area so that both 256 pixels (each pixel
-// repeated) and 48 pixels (neighbours blended) stay sharp and legible.
+// Makes the program's icon as PNG files at build time: the window's own icon
+// (frontends/icon, drawn from the 8x16 glyphs: a double frame around "KIVO"
+// over "TALK" on the blue background, 64x64 pixels), scaled by area so that
+// both 256 pixels (each pixel repeated) and 48 pixels (neighbours blended)
+// stay sharp and legible.
 //
 // Usage: kivo_icon_maker SIZE OUTPUT.png
 #include <png.h>
@@ -16,72 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "frontends/font/font.h"
+#include "frontends/icon/icon.h"
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-constexpr int kBaseSize = 64;   // 8 cells across, 4 rows down
-
-struct Colour {
-  std::uint8_t red, green, blue;
-};
-// Colours of the standard text palette: blue background (1), light grey (7)
-// frame and text, yellow (14) name.
-constexpr Colour kBlue{0x00, 0x00, 0xAA};
-constexpr Colour kLightGrey{0xAA, 0xAA, 0xAA};
-constexpr Colour kYellow{0xFF, 0xFF, 0x55};
-
-// Code page 437 bytes of the double frame.
-constexpr std::uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188;
-constexpr std::uint8_t kHorizontal = 205, kVertical = 186;
-
-struct Cell {
-  std::uint8_t byte;
-  Colour colour;
-};
-using Row = std::array<Cell, 8>;
-
-std::array<Row, 4> EmblemCells() {
-  auto framed = [](const char* text, Colour colour) {
-    Row row{};
-    row[0] = {kVertical, kLightGrey};
-    row[1] = row[6] = {' ', colour};
-    for (int i = 0; i < 4; ++i) row[static_cast<std::size_t>(2 + i)] = {static_cast<std::uint8_t>(text[i]), colour};
-    row[7] = {kVertical, kLightGrey};
-    return row;
-  };
-  Row top{}, bottom{};
-  top.fill({kHorizontal, kLightGrey});
-  bottom.fill({kHorizontal, kLightGrey});
-  top.front().byte = kTopLeft;
-  top.back().byte = kTopRight;
-  bottom.front().byte = kBottomLeft;
-  bottom.back().byte = kBottomRight;
-  return {top, framed("KIVO", kYellow), framed("TALK", kLightGrey), bottom};
-}
-
-// The 64x64 emblem, one colour per pixel, row by row.
-std::vector<Colour> DrawEmblem() {
-  std::vector<Colour> pixels(kBaseSize * kBaseSize, kBlue);
-  std::array<Row, 4> cells = EmblemCells();
-  for (int cellRow = 0; cellRow < 4; ++cellRow) {
-    for (int cellColumn = 0; cellColumn < 8; ++cellColumn) {
-      const Cell& cell = cells[static_cast<std::size_t>(cellRow)][static_cast<std::size_t>(cellColumn)];
-      const std::uint8_t* glyph = kivo::GlyphRows(cell.byte);
-      for (int y = 0; y < kCellHeight; ++y) {
-        for (int x = 0; x < kCellWidth; ++x) {
-          if (glyph[y] & (0x80 >> x)) {
-            pixels[static_cast<std::size_t>((cellRow * kCellHeight + y) * kBaseSize + cellColumn * kCellWidth + x)] =
-                cell.colour;
-          }
-        }
-      }
-    }
-  }
-  return pixels;
-}
+constexpr int kBaseSize = kivo::kIconSize;
 
 // How much of each base pixel an output pixel covers along one axis, in
 // units of 1/size of a base pixel: output pixel i spans [i*64, (i+1)*64) and
@@ -96,9 +35,9 @@ std::vector<std::pair<int, int>> Coverage(int outIndex, int size) {
   return weights;
 }
 
-// Scales the emblem to size x size RGB bytes, each output pixel the
+// Scales the icon to size x size RGB bytes, each output pixel the
 // area-weighted average of the base pixels under it.
-std::vector<std::uint8_t> Scale(const std::vector<Colour>& base, int size) {
+std::vector<std::uint8_t> Scale(int size) {
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(size * size * 3));
   constexpr unsigned kTotalWeight = kBaseSize * kBaseSize;
@@ -107,9 +46,11 @@ std::vector<std::uint8_t> Scale(const std::vector<Colour>& base, int size) {
       std::array<unsigned, 3> sum{};
       for (auto [baseY, weightY] : Coverage(outY, size)) {
         for (auto [baseX, weightX] : Coverage(outX, size)) {
-          const Colour& c = base[static_cast<std::size_t>(baseY * kBaseSize + baseX)];
+          const std::uint32_t argb = kivo::kIconPixels[baseY * kBaseSize + baseX];
           unsigned weight = static_cast<unsigned>(weightY * weightX);
-          sum[0] += c.red * weight, sum[1] += c.green * weight, sum[2] += c.blue * weight;
+          for (int channel = 0; channel < 3; ++channel) {
+            sum[static_cast<std::size_t>(channel)] += ((argb >> (16 - 8 * channel)) & 0xFF) * weight;
+          }
         }
       }
       for (unsigned channel : sum) rgb.push_back(static_cast<std::uint8_t>((channel + kTotalWeight / 2) / kTotalWeight));
@@ -143,5 +84,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivo_icon_maker: a size from 16 to 1024 pixels, not %s\n", argv[1]);
     return 2;
   }
-  return WritePng(argv[2], size, Scale(DrawEmblem(), size)) ? 0 : 1;
+  return WritePng(argv[2], size, Scale(size)) ? 0 : 1;
 }

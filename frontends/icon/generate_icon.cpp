@@ -1,6 +1,6 @@
 // Draws the window's icon from the font's glyphs and writes its pixels as
-// C++ source: the title box of the screen in miniature, the same emblem as
-// the desktop icons that packaging/make_icon.cpp draws.
+// C++ source: the title box of the screen in miniature. The desktop icons
+// (packaging/make_icon.cpp) are these pixels scaled.
 //
 // Usage: generate_icon OUTPUT.cpp
 #include <cstdint>
