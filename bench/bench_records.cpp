@@ -27,9 +27,15 @@ std::string ScratchPath(const std::string& name) {
   return (fs::temp_directory_path() / ("kivo_bench_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
+// A file made for the benchmarks, removed when they end.
+struct ScratchFile {
+  std::string path;
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 // About 10 MB of prose-like lines with commas, quotes and blank lines.
 const std::string& TextFile() {
-  static const std::string path = [] {
+  static const ScratchFile file{[] {
     std::string name = ScratchPath("text.txt");
     std::ofstream out(name, std::ios::binary);
     const char* lines[] = {
@@ -46,8 +52,8 @@ const std::string& TextFile() {
       written += line.size();
     }
     return name;
-  }();
-  return path;
+  }()};
+  return file.path;
 }
 
 void BM_TokenizeTextFile(benchmark::State& state) {
@@ -102,12 +108,12 @@ BENCHMARK(BM_SaveAndLoadFullVocabulary)->Unit(benchmark::kMillisecond);
 
 // About 10 MB of English-like running text, as a text to import.
 const std::string& ProseFile() {
-  static const std::string path = [] {
+  static const ScratchFile file{[] {
     std::string name = ScratchPath("prose.txt");
     std::ofstream(name, std::ios::binary) << kivo::TextMaker(5).Prose(10 * 1000 * 1000);
     return name;
-  }();
-  return path;
+  }()};
+  return file.path;
 }
 
 // The CPU seconds between two readings of user and system time.
