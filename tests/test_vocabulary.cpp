@@ -33,14 +33,19 @@ int ScanForWord(const VocabularyTable& table, std::string_view word) {
   return 0;
 }
 
+// Every cell of every row, row 0 included, is empty.
+void ExpectEveryRowEmpty(const VocabularyTable& table) {
+  for (int row = 0; row <= table.Capacity(); ++row) {
+    const WordRow& cells = table.Row(row);
+    EXPECT_TRUE(cells.Word.empty() && cells.Start.empty() && cells.Links.empty() && cells.End.empty()) << "row " << row;
+  }
+}
+
 TEST(VocabularyTable, StartsEmptyWithRowZeroUnused) {
   VocabularyTable table(kWordCapacity);
   EXPECT_EQ(table.Count(), 0);
   ASSERT_EQ(table.Capacity(), 1000);
-  for (int row = 0; row <= table.Capacity(); ++row) {
-    const WordRow& cells = table.Row(row);
-    EXPECT_TRUE(cells.Word.empty() && cells.Start.empty() && cells.Links.empty() && cells.End.empty());
-  }
+  ExpectEveryRowEmpty(table);
   EXPECT_EQ(table.Find(""), 0);
   EXPECT_EQ(table.Add("HELLO", "1", "0"), 1);
   EXPECT_EQ(table.Row(0).Word, "");
@@ -201,10 +206,7 @@ TEST(VocabularyTable, ClearEmptiesEveryCellAndStartsAgainAtRowOne) {
   table.AddLink(1, 2);
   table.Clear();
   EXPECT_EQ(table.Count(), 0);
-  for (int row = 0; row <= table.Capacity(); ++row) {
-    const WordRow& cells = table.Row(row);
-    EXPECT_TRUE(cells.Word.empty() && cells.Start.empty() && cells.Links.empty() && cells.End.empty());
-  }
+  ExpectEveryRowEmpty(table);
   EXPECT_EQ(table.Find("A"), 0);
   EXPECT_EQ(table.Add("B", "1", "0"), 1);
   EXPECT_EQ(table.Find("B"), 1);
