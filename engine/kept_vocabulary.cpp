@@ -14,11 +14,7 @@ std::vector<WordRow> RowsInUse(const VocabularyTable& table) {
 bool SameRows(const std::vector<WordRow>& kept, const VocabularyTable& table) {
   if (static_cast<int>(kept.size()) != table.Count()) return false;
   for (int row = 1; row <= table.Count(); ++row) {
-    const WordRow& now = table.Row(row);
-    const WordRow& then = kept[row - 1];
-    if (now.Word != then.Word || now.Start != then.Start || now.Links != then.Links || now.End != then.End) {
-      return false;
-    }
+    if (table.Row(row) != kept[static_cast<std::size_t>(row - 1)]) return false;
   }
   return true;
 }

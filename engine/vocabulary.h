@@ -15,6 +15,8 @@ struct WordRow {
   std::string Start;   // "1" once the word has begun a sentence, else "0"
   std::string Links;   // row numbers of following words, each ended by "|"
   std::string End;     // "1" once a sentence mark has followed the word
+
+  bool operator==(const WordRow&) const = default;
 };
 
 constexpr int kWordCapacity = 1000;

@@ -158,14 +158,10 @@ struct Tables {
   VocabularyTable questions;
 };
 
-bool SameRow(const WordRow& a, const WordRow& b) {
-  return a.Word == b.Word && a.Start == b.Start && a.Links == b.Links && a.End == b.End;
-}
-
 // Rows 1..last as `pristine` holds them, assigning only those that differ.
 void RestoreRows(std::vector<WordRow>& rows, const std::vector<WordRow>& pristine, std::size_t last) {
   for (std::size_t row = 1; row <= last && row < rows.size() && row < pristine.size(); ++row) {
-    if (!SameRow(rows[row], pristine[row])) rows[row] = pristine[row];
+    if (rows[row] != pristine[row]) rows[row] = pristine[row];
   }
 }
 
@@ -184,7 +180,7 @@ void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
     return;
   }
   auto restore = [&](int row, WordRow& cells) {
-    if (!SameRow(cells, pristine.Row(row))) cells = pristine.Row(row);
+    if (cells != pristine.Row(row)) cells = pristine.Row(row);
   };
   if (table.Count() > pristine.Count()) table.ReplaceRows(table.Count(), restore);
   table.ReplaceRows(pristine.Count(), restore);
@@ -242,7 +238,7 @@ void ExpectTablesEqual(const VocabularyTable& table, const ReferenceTable& model
   for (int row = 1; row <= model.Count(); ++row) {
     const WordRow& cells = table.Row(row);
     const WordRow& expected = model.Rows[static_cast<std::size_t>(row)];
-    Expect(SameRow(cells, expected), [&] {
+    Expect(cells == expected, [&] {
       return std::string(name) + " row " + std::to_string(row) + ": " + RowText(cells) + ", the model has " + RowText(expected);
     });
   }
@@ -639,7 +635,7 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   // Rows from `from` up to the capacity.
   auto sameRows = [](const VocabularyTable& a, const VocabularyTable& b, int from) {
     for (int row = from; row <= a.Capacity(); ++row) {
-      if (!SameRow(a.Row(row), b.Row(row))) return false;
+      if (a.Row(row) != b.Row(row)) return false;
     }
     return a.Capacity() == b.Capacity();
   };
@@ -663,7 +659,7 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
       expected.Links = ReadReferenceText(model);
       expected.End = ReadReferenceText(model);
       const WordRow& cells = table->Row(row);
-      Expect(SameRow(cells, expected), [&] { return "loaded row " + std::to_string(row) + ": " + RowText(cells) + ", the file holds " + RowText(expected); });
+      Expect(cells == expected, [&] { return "loaded row " + std::to_string(row) + ": " + RowText(cells) + ", the file holds " + RowText(expected); });
     }
   }
   Expect(sameRows(words, wordsBefore, words.Count() + 1) && sameRows(questions, questionsBefore, questions.Count() + 1),

@@ -34,12 +34,14 @@ class PathResolutionTest : public support::ScratchFolderTest {
 
 };
 
+// A name as typed, as the naming rule makes it, and what resolution finds.
+struct Case {
+  const char* typed;
+  const char* ruled;
+  const char* found;
+};
+
 TEST_F(PathResolutionTest, FindsFilesAndFoldersWhateverTheirCase) {
-  struct Case {
-    const char* typed;
-    const char* ruled;
-    const char* found;
-  };
   for (const Case& c : {
            Case{"lower/brain", "LOWER/BRAIN.KV", "lower/brain.kv"},
            Case{"mixed/brain", "MIXED/BRAIN.KV", "Mixed/Brain.Kv"},
@@ -57,11 +59,6 @@ TEST_F(PathResolutionTest, FindsFilesAndFoldersWhateverTheirCase) {
 }
 
 TEST_F(PathResolutionTest, AmongNamesThatDifferOnlyInCaseTypedThenRuledThenByteOrder) {
-  struct Case {
-    const char* typed;
-    const char* ruled;
-    const char* found;
-  };
   for (const Case& c : {
            Case{"twins/brain.kv", "TWINS/BRAIN.KV", "twins/brain.kv"},   // as typed
            Case{"twins/Brain.kv", "TWINS/BRAIN.KV", "twins/Brain.kv"},
