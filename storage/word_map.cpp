@@ -184,7 +184,7 @@ constexpr const char* kLegend =
 
 void WriteHeader(bool crowded, std::string& dot) {
   dot += "digraph vocabulary {\n";
-  dot += crowded ? "  graph [layout=sfdp, overlap=prism, splines=false, outputorder=edgesfirst, "
+  dot += crowded ? "  graph [layout=sfdp, overlap=false, splines=false, outputorder=edgesfirst, "
                  : "  graph [rankdir=LR, ";
   dot += "labelloc=t, fontname=\"DejaVu Sans\", label=";
   dot += kLegend;
