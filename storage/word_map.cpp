@@ -75,13 +75,16 @@ std::vector<int> LinkedRows(std::string_view links, int rows) {
 }
 
 void AddTableLinks(Graph& graph, const VocabularyTable& table, int firstNode) {
+  // The row whose links last reached each row: a repeated entry is one link
+  // (a row of a file may repeat hundreds of entries).
+  std::vector<int> lastReachedFrom(static_cast<std::size_t>(table.Count()) + 1, 0);
   for (int row = 1; row <= table.Count(); ++row) {
     int from = firstNode + row - 1;
     for (int linked : LinkedRows(table.Row(row).Links, table.Count())) {
+      if (linked == 0 || lastReachedFrom[linked] == row) continue;
+      lastReachedFrom[linked] = row;
       int to = firstNode + linked - 1;
-      std::vector<int>& out = graph.next[from];
-      if (linked == 0 || std::find(out.begin(), out.end(), to) != out.end()) continue;
-      out.push_back(to);
+      graph.next[from].push_back(to);
       graph.previous[to].push_back(from);
     }
   }
