@@ -526,22 +526,39 @@ class TerminalFrontend final : public Frontend {
   std::atomic<bool> programEnded_{false};
 };
 
+// Why this process cannot draw in a terminal, or empty when it can: it
+// needs a terminal on both standard input and output, of a type that can
+// place the cursor.
+std::string WhyNoTerminal() {
+  const bool input = isatty(STDIN_FILENO) != 0, output = isatty(STDOUT_FILENO) != 0;
+  if (!input && !output) return "neither standard input nor standard output is a terminal";
+  if (!input) return "standard input is not a terminal";
+  if (!output) return "standard output is not a terminal";
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return "TERM is not set";
+  if (std::strcmp(term, "dumb") == 0) return "TERM is \"dumb\", a terminal that cannot place the cursor";
+  return {};
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
+std::unique_ptr<Frontend> MakeTerminalFrontend(std::string& whyNot) {
+  whyNot = WhyNoTerminal();
+  if (!whyNot.empty()) return nullptr;
   std::setlocale(LC_ALL, "");
   bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   gShellModesKnown = tcgetattr(STDIN_FILENO, &gShellModes) == 0;
-  if (pipe(gWakePipe) != 0) return nullptr;
+  if (pipe(gWakePipe) != 0) {
+    whyNot = std::strerror(errno);
+    return nullptr;
+  }
   for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   set_escdelay(25);   // Escape alone is a key: wait only briefly for a sequence after it
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     for (int& fd : gWakePipe) close(fd), fd = -1;
+    whyNot = "the terminal type \"" + std::string(std::getenv("TERM")) + "\" (TERM) is not known here";
     return nullptr;
   }
   set_term(screen);
