@@ -44,6 +44,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/cp437.h"
 #include "frontends/end_signals.h"
@@ -361,8 +362,27 @@ class TerminalFrontend final : public Frontend {
   void HandOverPasted(bool all) {
     std::u32string_view text = pasted_;
     if (!all && !text.empty() && text.back() == U'\r') text.remove_suffix(1);
-    paste_.Paste(text);
+    if (tooSmall_) held_.push_back({{}, std::u32string(text)});
+    else paste_.Paste(text);
     pasted_.erase(0, text.size());
+  }
+
+  // A typed key goes to the program, unless the terminal is too small to
+  // show what it does: then it is held until the page is shown again.
+  void TakeTyped(std::string key) {
+    if (tooSmall_) held_.push_back({std::move(key), {}});
+    else paste_.Type(std::move(key));
+  }
+
+  // The keys and pastes held while the terminal was too small, in order.
+  // The person typed them at their own pace, not as a burst, so none is
+  // dropped: the program takes them one by one.
+  void ReleaseHeld() {
+    for (HeldInput& input : held_) {
+      if (input.key.empty()) paste_.Paste(input.pasted);
+      else paste_.AddKey(std::move(input.key));
+    }
+    held_.clear();
   }
 
   void HandleKeyCode(wint_t code) {
@@ -389,7 +409,7 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) paste_.Type(key);
+    if (!key.empty()) TakeTyped(std::move(key));
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
@@ -401,12 +421,12 @@ class TerminalFrontend final : public Frontend {
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) paste_.Type(key);
+    if (!key.empty()) TakeTyped(std::move(key));
   }
 
   // Called at start and after every resize: the page is centred in the
   // terminal (one row short, without its bottom row), or a message asks for
-  // a larger terminal.
+  // a larger terminal, and keys are held until it is larger.
   void Layout() {
     erase();
     tooSmall_ = LINES < kFewestRows || COLS < kScreenColumns;
@@ -418,6 +438,7 @@ class TerminalFrontend final : public Frontend {
     top_ = (LINES - shownRows_) / 2;
     left_ = (COLS - kScreenColumns) / 2;
     Draw(true);
+    ReleaseHeld();
   }
 
   void ShowTooSmall() {
@@ -519,6 +540,12 @@ class TerminalFrontend final : public Frontend {
   PasteFeeder paste_;
   bool pasting_ = false;
   std::u32string pasted_;
+  // A held key, or (when `key` is empty) held pasted text.
+  struct HeldInput {
+    std::string key;
+    std::u32string pasted;
+  };
+  std::vector<HeldInput> held_;
   Page shown_;
   int status_ = 0;
   bool terminalGone_ = false;
