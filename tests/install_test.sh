@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make install and make uninstall into a scratch DESTDIR: the installed
 # program runs, finds its front-end modules in the installed tree (not in the
-# build folder), the manual page (naming the folders under the prefix it was
+# build folder), the icons are sharp, the manual page (naming the folders under the prefix it was
 # installed to) and the desktop files are in place, and the uninstall leaves
 # no file of Kivotalk behind and no folder the install created, but keeps the
 # folders that were there before, also after two installs in a row and after
@@ -48,6 +48,13 @@ for file in usr/bin/kivo usr/games/kivo usr/lib/kivotalk/frontends/kivo-window.s
             usr/share/icons/hicolor/256x256/apps/kivotalk.png usr/share/doc/kivotalk/copyright \
             usr/share/doc/kivotalk/README.md usr/share/doc/kivotalk/changelog.Debian.gz; do
   [ -e "$root/$file" ] || fail "make install left out $file"
+done
+
+# Every icon is sharp: drawn in the emblem's three colours (blue, light grey,
+# yellow), with no pixel blended from them as a scaled-down picture has.
+for size in 48 128 256; do
+  colours=$(identify -format '%k' "$root/usr/share/icons/hicolor/${size}x${size}/apps/kivotalk.png")
+  [ "$colours" = 3 ] || fail "the ${size}x${size} icon has $colours colours, not the emblem's 3"
 done
 
 printf '\rhello there\r#QUIT\r' | "$root/usr/games/kivo" --headless >"$work/page" || fail "the installed kivo --headless failed"
