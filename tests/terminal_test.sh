@@ -7,8 +7,9 @@
 # unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM, killed
 # tmux sessions and two signals at once, and said so once the terminal is back.
 # Pastes (bracketed paste): a long line and three lines arrive whole, a
-# 100 kB paste is learned line by line, Escape drops the rest of one; an
-# 80x24 terminal shows the page without its bottom row.
+# 100 kB paste is learned line by line, Escape drops the rest of one; keys
+# sent at once arrive whole as a paste does; an 80x24 terminal shows the page
+# without its bottom row.
 #
 # Usage: terminal_test.sh KIVO_BINARY
 # Needs tmux (scripts/install-deps). Runs without a terminal or a display.
@@ -377,6 +378,28 @@ for pair in "HUP HUP 129" "HUP TERM 129"; do
   fi
   t kill-session -t pair
 done
+
+# --- keys that arrive at once (tmux send-keys, a tool that types) are a
+# paste: 36 characters at an idle prompt reach the line whole, every time.
+burst="where is the cat? in the hat, he sat"
+[ ${#burst} -eq 36 ] || { echo "FAIL: the burst has ${#burst} characters"; exit 1; }
+start_and_type "burst" "$work/burst-state" "burst"
+# The line typed by start_and_type, the tries, and the prompt after them.
+prompts() { t capture-pane -p -t burst | grep -c '^ USER: ?' || true; }
+for try in 1 2 3 4 5; do
+  t send-keys -t burst -l "$burst"
+  t send-keys -t burst Enter
+  for _ in $(seq 100); do [ "$(prompts)" -ge $((try + 2)) ] && break; sleep 0.1; done
+done
+whole=$(t capture-pane -p -t burst | grep -cxF " USER: ? $burst" || true)
+if [ "$whole" -eq 5 ]; then
+  echo "ok: 36 keys sent at once reach the line whole, 5 times of 5"
+else
+  echo "FAIL: 36 keys sent at once reached the line whole only $whole times of 5"
+  t capture-pane -p -t burst | sed 's/^/  | /'
+  failures=$((failures + 1))
+fi
+t kill-session -t burst
 
 echo "terminal front-end: $failures failed"
 [ "$failures" -eq 0 ]
