@@ -229,6 +229,12 @@ void PlaceCursor(TextScreen::Impl& s, int row, int column) {
   s.printColumn = column - 1;
 }
 
+// A position outside the window leaves the cursor where it is.
+void MoveCursorInsideWindow(TextScreen::Impl& s, int row, int column) {
+  if (row < s.top || row > s.bottom || column < 1 || column > kScreenColumns) return;
+  PlaceCursor(s, row, column);
+}
+
 void ResetState(TextScreen::Impl& s) {
   for (Page& page : s.pages) page.cells.fill(Cell{});
   s.workPage = 0;
@@ -266,9 +272,15 @@ void TextScreen::SetPages(int workPage, int visiblePage) {
 }
 
 void TextScreen::SetColour(int foreground, int background) {
+  // The colours change only on the program's thread, which may therefore
+  // read them without the lock: the loop sets the same colours on every
+  // turn, and an import takes a turn per item.
+  const std::uint8_t newForeground = ColourModulo256(foreground);
+  const std::uint8_t newBackground = ColourModulo256(background);
+  if (impl_->foreground == newForeground && impl_->background == newBackground) return;
   std::lock_guard lock(impl_->mutex);
-  impl_->foreground = ColourModulo256(foreground);
-  impl_->background = ColourModulo256(background);
+  impl_->foreground = newForeground;
+  impl_->background = newBackground;
 }
 
 void TextScreen::SetForeground(int foreground) {
@@ -307,9 +319,13 @@ void TextScreen::ClearWholeScreen() {
 
 void TextScreen::MoveCursor(int row, int column) {
   std::lock_guard lock(impl_->mutex);
-  Impl& s = *impl_;
-  if (row < s.top || row > s.bottom || column < 1 || column > kScreenColumns) return;
-  PlaceCursor(s, row, column);
+  MoveCursorInsideWindow(*impl_, row, column);
+}
+
+void TextScreen::PrintAt(int row, int column, std::string_view text) {
+  Operation op(*impl_);
+  MoveCursorInsideWindow(*impl_, row, column);
+  PrintBytes(op, text);
 }
 
 int TextScreen::CursorRow() const {

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = 1 << 20;
 constexpr std::size_t kOutputBufferSize = 1 << 16;
-constexpr std::size_t kScanBlockSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
@@ -235,16 +234,35 @@ bool RecordFile::AtEnd() {
   return inPos_ == inLength_ && !Refill();
 }
 
-bool RecordFile::ScanInput(const std::function<bool(std::string_view)>& visit) const {
-  if (fd_ < 0 || mode_ != FileMode::Input) return false;
-  std::string block(kScanBlockSize, '\0');
-  for (off_t offset = 0;;) {
-    ssize_t got = pread(fd_, block.data(), block.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0 || !visit(std::string_view(block.data(), static_cast<std::size_t>(got)))) return true;
-    offset += got;
+void RecordFile::ReadRestOfInput() {
+  if (fd_ < 0 || mode_ != FileMode::Input || unreadSize_ <= 0) return;
+  const std::size_t buffered = inLength_ - inPos_;
+  const std::size_t whole = buffered + static_cast<std::size_t>(unreadSize_);
+  if (whole > inCapacity_) {
+    auto bigger = std::make_unique<unsigned char[]>(whole);
+    if (buffered > 0) std::memcpy(bigger.get(), in_.get() + inPos_, buffered);
+    in_ = std::move(bigger);
+    inCapacity_ = whole;
+  } else if (buffered > 0) {
+    std::memmove(in_.get(), in_.get() + inPos_, buffered);
   }
+  inPos_ = 0;
+  inLength_ = buffered;
+  while (unreadSize_ > 0) {
+    ssize_t got = read(fd_, in_.get() + inLength_, static_cast<std::size_t>(unreadSize_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {   // the file shrank since it was opened: its data ends here
+      unreadSize_ = 0;
+      break;
+    }
+    inLength_ += static_cast<std::size_t>(got);
+    unreadSize_ -= got;
+  }
+}
+
+std::span<char> RecordFile::BufferedInput() {
+  if (fd_ < 0 || mode_ != FileMode::Input) return {};
+  return {reinterpret_cast<char*>(in_.get()) + inPos_, inLength_ - inPos_};
 }
 
 void RecordFile::ReplaceInput(std::string_view bytes) {

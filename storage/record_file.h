@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,14 @@ class RecordFile {
   FileMode Mode() const { return mode_; }
 
   bool AtEnd();
-  // Input: offers the file's bytes from its start to `visit`, a block at a
-  // time, without moving the read position; stops when `visit` returns
-  // false. Returns false when the file could not be read.
-  bool ScanInput(const std::function<bool(std::string_view)>& visit) const;
+  // Input: reads the rest of the file into memory, so that a text can be
+  // looked at and changed as a whole before its items are read, without
+  // reading the file twice. The rest is the size taken at open; a read
+  // that fails ends the data there, as reading item by item does.
+  void ReadRestOfInput();
+  // Input: the bytes not read yet that are in memory, to be looked at or
+  // changed in place.
+  std::span<char> BufferedInput();
   // Input: the bytes read from now on are `bytes` instead of the rest of the
   // file (a decoded form of it).
   void ReplaceInput(std::string_view bytes);
