@@ -175,11 +175,22 @@ void UpdatePrintColumn(TextScreen::Impl& s, std::string_view text) {
   }
 }
 
+bool IsControl(std::uint8_t byte) { return byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13; }
+
 // One print operation; an empty text does nothing at all.
 void PrintBytes(Operation& op, std::string_view text) {
   if (text.empty()) return;
   TextScreen::Impl& s = op.screen();
   Unpark(op);
+  // One glyph, as a progress indicator prints once per item of a file,
+  // takes the short way: what the loop below and the print column's update
+  // would do for it.
+  if (text.size() == 1 && !IsControl(static_cast<std::uint8_t>(text[0]))) {
+    DrawGlyph(op, static_cast<std::uint8_t>(text[0]));
+    EndOperation(op, false);
+    s.printColumn = (s.printColumn + 1) % kScreenColumns;
+    return;
+  }
   bool lineMove = false;
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);

@@ -107,7 +107,7 @@ void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacin
       fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       if (!in_) {
-        in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
+        in_ = std::make_unique_for_overwrite<unsigned char[]>(kInputBufferSize);
         inCapacity_ = kInputBufferSize;
       }
       inPos_ = inLength_ = 0;
@@ -239,7 +239,7 @@ void RecordFile::ReadRestOfInput() {
   const std::size_t buffered = inLength_ - inPos_;
   const std::size_t whole = buffered + static_cast<std::size_t>(unreadSize_);
   if (whole > inCapacity_) {
-    auto bigger = std::make_unique<unsigned char[]>(whole);
+    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(whole);
     if (buffered > 0) std::memcpy(bigger.get(), in_.get() + inPos_, buffered);
     in_ = std::move(bigger);
     inCapacity_ = whole;
@@ -268,7 +268,7 @@ std::span<char> RecordFile::BufferedInput() {
 void RecordFile::ReplaceInput(std::string_view bytes) {
   if (fd_ < 0 || mode_ != FileMode::Input) return;
   if (bytes.size() > inCapacity_) {
-    in_ = std::make_unique<unsigned char[]>(bytes.size());
+    in_ = std::make_unique_for_overwrite<unsigned char[]>(bytes.size());
     inCapacity_ = bytes.size();
   }
   if (!bytes.empty()) std::memcpy(in_.get(), bytes.data(), bytes.size());

@@ -227,6 +227,36 @@ async function main() {
     check(await waitForScreen(page, 'Words          : 4'), '#TEXT of the uploaded STORY.TXT learns its four words',
           await screenText(page));
 
+    // --- the speed of #TEXT in the page: printed, not checked -------------
+    // A licence text of the system, repeated to 10 MB (the native
+    // comparison is scripts/import_speed.sh).
+    const licences = fs.readdirSync('/usr/share/common-licenses').sort()
+      .map((name) => path.join('/usr/share/common-licenses', name))
+      .filter((file) => fs.statSync(file).isFile())
+      .map((file) => fs.readFileSync(file));
+    const tenMegabytes = 10 * 1000 * 1000;
+    const pieces = [];
+    for (let size = 0; size < tenMegabytes;) {
+      for (const licence of licences) {
+        pieces.push(licence);
+        size += licence.length;
+      }
+    }
+    const bigText = Buffer.concat(pieces).subarray(0, tenMegabytes);
+    await page.locator('#upload').setInputFiles({ name: 'big.txt', mimeType: 'text/plain', buffer: bigText });
+    await page.getByRole('button', { name: /^Download BIG\.TXT / }).waitFor({ timeout: 60000 });
+    await page.locator('#screen').click();
+    await typeLine(page, '#TEXT');
+    await waitForScreen(page, 'Text File to Load');
+    const importStart = Date.now();
+    await typeLine(page, 'BIG.TXT');
+    await typeLine(page, '##');
+    const imported = await waitForScreen(page, /Words\s+: 1000/, 120000);
+    const importSeconds = (Date.now() - importStart) / 1000;
+    check(imported, '#TEXT of a 10 MB text fills the word table', await screenText(page));
+    console.log(`#TEXT in the page: ${(bigText.length / 1e6 / importSeconds).toFixed(1)} MB/s ` +
+                `(10 MB in ${importSeconds.toFixed(2)} s, wall time)`);
+
     // --- a save that the browser refuses to store is not reported saved ----
     await page.evaluate(() => {
       window.keptPut = IDBObjectStore.prototype.put;
