@@ -26,6 +26,13 @@ constexpr std::size_t kInputBufferSize = 1 << 20;
 constexpr std::size_t kOutputBufferSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
 
+// A buffer that reads fill: not zeroed first, which for a whole imported
+// text would be one more pass over it. (The web edition's library lacks
+// std::make_unique_for_overwrite.)
+std::unique_ptr<unsigned char[]> UnsetBytes(std::size_t size) {
+  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+}
+
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
 // The bytes that a text item cannot simply store: everything else is taken
@@ -107,7 +114,7 @@ void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacin
       fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       if (!in_) {
-        in_ = std::make_unique_for_overwrite<unsigned char[]>(kInputBufferSize);
+        in_ = UnsetBytes(kInputBufferSize);
         inCapacity_ = kInputBufferSize;
       }
       inPos_ = inLength_ = 0;
@@ -239,7 +246,7 @@ void RecordFile::ReadRestOfInput() {
   const std::size_t buffered = inLength_ - inPos_;
   const std::size_t whole = buffered + static_cast<std::size_t>(unreadSize_);
   if (whole > inCapacity_) {
-    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(whole);
+    auto bigger = UnsetBytes(whole);
     if (buffered > 0) std::memcpy(bigger.get(), in_.get() + inPos_, buffered);
     in_ = std::move(bigger);
     inCapacity_ = whole;
@@ -268,7 +275,7 @@ std::span<char> RecordFile::BufferedInput() {
 void RecordFile::ReplaceInput(std::string_view bytes) {
   if (fd_ < 0 || mode_ != FileMode::Input) return;
   if (bytes.size() > inCapacity_) {
-    in_ = std::make_unique_for_overwrite<unsigned char[]>(bytes.size());
+    in_ = UnsetBytes(bytes.size());
     inCapacity_ = bytes.size();
   }
   if (!bytes.empty()) std::memcpy(in_.get(), bytes.data(), bytes.size());
