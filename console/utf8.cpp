@@ -102,10 +102,14 @@ std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
   // One pass decides and decodes: every byte of an imported text passes
   // here, so runs of ASCII are found eight bytes at a time and copied
   // whole, and the first malformed sequence ends the pass.
+  // Plain ASCII, the commonest text, is told apart before anything is
+  // allocated or copied.
+  std::size_t at = AsciiRunLength(bytes);
+  if (at == bytes.size()) return std::nullopt;
   std::string out;
   out.reserve(bytes.size());   // no character is longer than its UTF-8 form
   bool sawMultiByte = false;
-  std::size_t at = 0;
+  at = 0;
   while (at < bytes.size()) {
     const std::size_t run = AsciiRunLength(bytes.substr(at));
     // Controls, line ends and the end-of-file mark keep their bytes, as

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "console/numbers.h"
@@ -27,10 +29,23 @@ constexpr std::size_t kOutputBufferSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
 
 // A buffer that reads fill: not zeroed first, which for a whole imported
-// text would be one more pass over it. (The web edition's library lacks
-// std::make_unique_for_overwrite.)
-std::unique_ptr<unsigned char[]> UnsetBytes(std::size_t size) {
-  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+// text would be one more pass over it. A large one asks for huge pages
+// where the system gives them on request: filling a whole text's worth of
+// ordinary pages cost more in page faults than the import's reading.
+RecordFile::InputBytes UnsetBytes(std::size_t size) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  void* bytes = nullptr;
+  if (size >= kHugePage) {
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    bytes = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
+#endif
+  } else {
+    bytes = std::malloc(std::max<std::size_t>(size, 1));
+  }
+  if (!bytes) throw std::bad_alloc();
+  return RecordFile::InputBytes(static_cast<unsigned char*>(bytes));
 }
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
@@ -29,6 +30,12 @@ enum class FileMode { Input, Output, Append };
 
 class RecordFile {
  public:
+  // The input buffer: from malloc, so that it can be aligned for huge pages.
+  struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+  };
+  using InputBytes = std::unique_ptr<unsigned char[], FreeBytes>;
+
   static constexpr std::size_t kTextItemLength = 4096;
   static constexpr std::size_t kIntegerItemLength = 67;
 
@@ -101,7 +108,7 @@ class RecordFile {
   std::string tempName_;     // Output: the temporary written instead
   Replacing replacing_ = Replacing::Allowed;
 
-  std::unique_ptr<unsigned char[]> in_;
+  InputBytes in_;
   std::size_t inCapacity_ = 0;
   std::size_t inPos_ = 0, inLength_ = 0;
   long long unreadSize_ = 0;   // bytes of the size taken at open not yet in the buffer
