@@ -9,7 +9,6 @@ namespace kivo {
 
 namespace {
 
-constexpr char32_t kReplacementForNoGlyph = U'?';
 constexpr char32_t kByteOrderMark = U'\uFEFF';
 
 // The length of the sequence a lead byte starts, or 0 for a byte that
@@ -101,9 +100,8 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint) {
 std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
   // One pass decides and decodes: every byte of an imported text passes
   // here, so runs of ASCII are found eight bytes at a time and copied
-  // whole, and the first malformed sequence ends the pass.
-  // Plain ASCII, the commonest text, is told apart before anything is
-  // allocated or copied.
+  // whole, and the first malformed sequence ends the pass. Plain ASCII,
+  // the commonest text, is told apart before anything is allocated.
   std::size_t at = AsciiRunLength(bytes);
   if (at == bytes.size()) return std::nullopt;
   std::string out;
@@ -121,8 +119,10 @@ std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
     bool complete = true;
     const int length = WellFormedAt(bytes, at, codePoint, complete);
     if (length == 0) return std::nullopt;
+    // A leading byte-order mark is not a character; a character without a
+    // glyph is left out.
     if (!(at == 0 && codePoint == kByteOrderMark)) {
-      out += static_cast<char>(TypedCharacterToCp437(codePoint).value_or(kReplacementForNoGlyph));
+      if (auto byte = TypedCharacterToCp437(codePoint)) out += static_cast<char>(*byte);
     }
     sawMultiByte = true;
     at += static_cast<std::size_t>(length);
