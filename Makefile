@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every warning an error, as CI builds (.ci/run)
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench test-asan fuzz install uninstall package deps-web web test-web clean
+.PHONY: all deps deps-bench configure build run test bench test-asan fuzz install uninstall package deps-web web test-web clean
 
 all: build
 
@@ -35,10 +35,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench: deps-bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== #TEXT of two 10 MB texts against wc -w and a table-driven read-and-split (CPU time, median of 11)"
+	@scripts/import_speed.sh $(BUILD)-bench/kivo 11
 
 # gcc's -fsanitize=undefined leaves out float-to-integer overflow; the
 # conversions of numbers and random draws are checked for it too. Every
@@ -73,6 +75,9 @@ package: build
 # own does not look there unless NODE_PATH says so.
 WEB ?= build-web
 WEB_ENV = NODE_PATH=$$(dpkg -L node-acorn | sed -n 's|/acorn/package.json$$||p')
+
+deps-bench:
+	@scripts/install-deps --bench
 
 deps-web:
 	@scripts/install-deps --web

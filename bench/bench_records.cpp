@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include <cstdio>
@@ -123,19 +124,25 @@ double CpuSeconds(const timeval& userAfter, const timeval& userBefore, const tim
   return seconds(userAfter) - seconds(userBefore) + seconds(systemAfter) - seconds(systemBefore);
 }
 
-// The least that any import must do: read the file in large blocks and
-// split it into words at blanks, commas and line ends. Returns the words.
+// The least that any import must do: read the file in 64 kB blocks and
+// split it into words at blanks, commas and line ends, each byte's class
+// looked up in a table (as bench/import_speed/read_and_split.c does).
+// Returns the words.
 std::size_t ReadAndSplit(const std::string& path) {
+  static constexpr auto kSeparator = [] {
+    std::array<unsigned char, 256> separator{};
+    separator[' '] = separator[','] = separator['\t'] = separator['\n'] = separator['\r'] = 1;
+    return separator;
+  }();
   int fd = open(path.c_str(), O_RDONLY);
-  static char block[1 << 16];
+  static unsigned char block[1 << 16];
   std::size_t words = 0;
-  bool inWord = false;
+  unsigned char inWord = 0;
   for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
     for (ssize_t i = 0; i < got; ++i) {
-      char c = block[i];
-      bool separator = c == ' ' || c == ',' || c == '\n' || c == '\r';
-      words += !separator && !inWord;
-      inWord = !separator;
+      unsigned char isWord = !kSeparator[block[i]];
+      words += isWord & !inWord;
+      inWord = isWord;
     }
   }
   close(fd);

@@ -1,6 +1,8 @@
 #include "console/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <compare>
 
 namespace kivo {
 
@@ -57,6 +59,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The bytes whose glyphs are not their own ASCII characters (1-31 and
+// 127-255), ordered by code point, then byte.
+struct GlyphByte {
+  char32_t codePoint;
+  std::uint8_t byte;
+  auto operator<=>(const GlyphByte&) const = default;
+};
+constexpr std::size_t kPictureBytes = 31 + 129;
+constexpr std::array<GlyphByte, kPictureBytes> kGlyphsInOrder = [] {
+  std::array<GlyphByte, kPictureBytes> ordered{};
+  std::size_t next = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte >= 32 && byte < 127) continue;
+    ordered[next++] = {kGlyphs[static_cast<std::size_t>(byte)], static_cast<std::uint8_t>(byte)};
+  }
+  std::sort(ordered.begin(), ordered.end());
+  return ordered;
+}();
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
@@ -66,12 +87,12 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   // ordinary control characters stand for the bytes whose glyphs replace them
   // on screen, so text that holds them comes back unchanged.
   if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
-  // 0x2302 and the glyphs above 127 (the table has no other duplicates).
-  for (int byte = 1; byte < 256; ++byte) {
-    if (byte >= 32 && byte < 127) continue;
-    if (kGlyphs[static_cast<std::size_t>(byte)] == codePoint) return static_cast<std::uint8_t>(byte);
-  }
-  return std::nullopt;
+  // 0x2302 and the glyphs above 127 (the table has no other duplicates),
+  // found by a binary search: every such character of an imported UTF-8
+  // text is looked up.
+  const auto* found = std::lower_bound(kGlyphsInOrder.begin(), kGlyphsInOrder.end(), GlyphByte{codePoint, 0});
+  if (found == kGlyphsInOrder.end() || found->codePoint != codePoint) return std::nullopt;
+  return found->byte;
 }
 
 std::string Cp437ToUtf8(std::uint8_t byte) {

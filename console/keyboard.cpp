@@ -1,6 +1,7 @@
 #include "console/keyboard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,9 @@ struct KeyQueue::State {
   std::string slots[kSlots];
   int head = 0, tail = 0;
   bool keyArrived = false;
-  bool interrupted = false;
+  // Set and cleared under the lock, so that a wait cannot miss it; read
+  // without it by ThrowIfInterrupted, which an import calls for every item.
+  std::atomic<bool> interrupted{false};
   std::function<void()> starve;
   std::function<void()> wait;
 
@@ -101,10 +104,7 @@ void KeyQueue::Interrupt() {
   state_->arrived.notify_all();
 }
 
-bool KeyQueue::Interrupted() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->interrupted;
-}
+bool KeyQueue::Interrupted() const { return state_->interrupted.load(std::memory_order_acquire); }
 
 void KeyQueue::ThrowIfInterrupted() const {
   if (Interrupted()) throw KeyboardInterrupt{};

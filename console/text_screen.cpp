@@ -175,11 +175,22 @@ void UpdatePrintColumn(TextScreen::Impl& s, std::string_view text) {
   }
 }
 
+bool IsControl(std::uint8_t byte) { return byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13; }
+
 // One print operation; an empty text does nothing at all.
 void PrintBytes(Operation& op, std::string_view text) {
   if (text.empty()) return;
   TextScreen::Impl& s = op.screen();
   Unpark(op);
+  // One glyph, as a progress indicator prints once per item of a file,
+  // takes the short way: what the loop below and the print column's update
+  // would do for it.
+  if (text.size() == 1 && !IsControl(static_cast<std::uint8_t>(text[0]))) {
+    DrawGlyph(op, static_cast<std::uint8_t>(text[0]));
+    EndOperation(op, false);
+    s.printColumn = (s.printColumn + 1) % kScreenColumns;
+    return;
+  }
   bool lineMove = false;
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
@@ -229,6 +240,12 @@ void PlaceCursor(TextScreen::Impl& s, int row, int column) {
   s.printColumn = column - 1;
 }
 
+// A position outside the window leaves the cursor where it is.
+void MoveCursorInsideWindow(TextScreen::Impl& s, int row, int column) {
+  if (row < s.top || row > s.bottom || column < 1 || column > kScreenColumns) return;
+  PlaceCursor(s, row, column);
+}
+
 void ResetState(TextScreen::Impl& s) {
   for (Page& page : s.pages) page.cells.fill(Cell{});
   s.workPage = 0;
@@ -266,9 +283,15 @@ void TextScreen::SetPages(int workPage, int visiblePage) {
 }
 
 void TextScreen::SetColour(int foreground, int background) {
+  // The colours change only on the program's thread, which may therefore
+  // read them without the lock: the loop sets the same colours on every
+  // turn, and an import takes a turn per item.
+  const std::uint8_t newForeground = ColourModulo256(foreground);
+  const std::uint8_t newBackground = ColourModulo256(background);
+  if (impl_->foreground == newForeground && impl_->background == newBackground) return;
   std::lock_guard lock(impl_->mutex);
-  impl_->foreground = ColourModulo256(foreground);
-  impl_->background = ColourModulo256(background);
+  impl_->foreground = newForeground;
+  impl_->background = newBackground;
 }
 
 void TextScreen::SetForeground(int foreground) {
@@ -307,9 +330,13 @@ void TextScreen::ClearWholeScreen() {
 
 void TextScreen::MoveCursor(int row, int column) {
   std::lock_guard lock(impl_->mutex);
-  Impl& s = *impl_;
-  if (row < s.top || row > s.bottom || column < 1 || column > kScreenColumns) return;
-  PlaceCursor(s, row, column);
+  MoveCursorInsideWindow(*impl_, row, column);
+}
+
+void TextScreen::PrintAt(int row, int column, std::string_view text) {
+  Operation op(*impl_);
+  MoveCursorInsideWindow(*impl_, row, column);
+  PrintBytes(op, text);
 }
 
 int TextScreen::CursorRow() const {

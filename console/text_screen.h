@@ -68,6 +68,9 @@ class TextScreen {
   int CursorRow() const;
   int CursorColumn() const;
   void PrintText(std::string_view text, Ending ending = Ending::Stay);
+  // MoveCursor and PrintText in one operation, under one lock: a progress
+  // indicator steps once per item of a file.
+  void PrintAt(int row, int column, std::string_view text);
   void PrintNumber(long long number, Ending ending = Ending::Stay);
   void PrintEnding(Ending ending);
   void Beep();

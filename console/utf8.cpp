@@ -59,6 +59,17 @@ int WellFormedAt(std::string_view bytes, std::size_t at, char32_t& codePoint, bo
   return length;
 }
 
+// How many bytes at the start of `bytes` are ASCII (below 0x80).
+std::size_t AsciiRunLength(std::string_view bytes) {
+  std::size_t at = 0;
+  for (std::uint64_t eight; bytes.size() - at >= 8; at += 8) {
+    std::memcpy(&eight, bytes.data() + at, 8);
+    if ((eight & 0x8080808080808080u) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 DecodedUtf8 DecodeUtf8(std::string_view bytes) {
@@ -87,60 +98,37 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint) {
 }
 
 std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
-  Utf8TextCheck check;
-  check.Feed(bytes);
-  if (!check.IsUtf8Text()) return std::nullopt;
-  std::u32string text = DecodeUtf8(bytes).text;
+  // One pass decides and decodes: every byte of an imported text passes
+  // here, so runs of ASCII are found eight bytes at a time and copied
+  // whole, and the first malformed sequence ends the pass. Plain ASCII,
+  // the commonest text, is told apart before anything is allocated.
+  std::size_t at = AsciiRunLength(bytes);
+  if (at == bytes.size()) return std::nullopt;
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 0 && text[i] == kByteOrderMark) continue;
-    const char32_t codePoint = text[i];
+  out.reserve(bytes.size());   // no character is longer than its UTF-8 form
+  bool sawMultiByte = false;
+  at = 0;
+  while (at < bytes.size()) {
+    const std::size_t run = AsciiRunLength(bytes.substr(at));
     // Controls, line ends and the end-of-file mark keep their bytes, as
     // they would in the file read byte for byte.
-    if (codePoint < 0x80) {
-      out += static_cast<char>(codePoint);
-      continue;
-    }
-    if (auto byte = TypedCharacterToCp437(codePoint)) out += static_cast<char>(*byte);
-  }
-  return out;
-}
-
-bool Utf8TextCheck::Feed(std::string_view block) {
-  if (!valid_) return false;
-  std::string joined;
-  if (!pending_.empty()) {
-    joined = pending_;
-    joined.append(block);
-    block = joined;
-    pending_.clear();
-  }
-  for (std::size_t at = 0; at < block.size();) {
-    // Plain ASCII is passed eight bytes at a time: every imported text is
-    // checked here before its first item is read.
-    std::uint64_t eight = 0;
-    if (block.size() - at >= 8) std::memcpy(&eight, block.data() + at, 8);
-    if (block.size() - at >= 8 && (eight & 0x8080808080808080u) == 0) {
-      at += 8;
-      continue;
-    }
-    if (static_cast<unsigned char>(block[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+    out.append(bytes.substr(at, run));
+    at += run;
+    if (at == bytes.size()) break;
     char32_t codePoint = 0;
     bool complete = true;
-    const int length = WellFormedAt(block, at, codePoint, complete);
-    if (length == 0) {
-      if (complete) return valid_ = false;
-      pending_.assign(block.substr(at));
-      return true;
+    const int length = WellFormedAt(bytes, at, codePoint, complete);
+    if (length == 0) return std::nullopt;
+    // A leading byte-order mark is not a character; a character without a
+    // glyph is left out.
+    if (!(at == 0 && codePoint == kByteOrderMark)) {
+      if (auto byte = TypedCharacterToCp437(codePoint)) out += static_cast<char>(*byte);
     }
-    sawMultiByte_ = true;
+    sawMultiByte = true;
     at += static_cast<std::size_t>(length);
   }
-  return true;
+  if (!sawMultiByte) return std::nullopt;
+  return out;
 }
 
 }  // namespace kivo

@@ -30,19 +30,4 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint);
 // malformed sequence) gives nothing: such a file is read byte for byte.
 std::optional<std::string> Utf8TextToCp437(std::string_view bytes);
 
-// Tells, block by block, whether a file is UTF-8 text in the sense above,
-// without holding the file in memory. Sequences may straddle blocks.
-class Utf8TextCheck {
- public:
-  // Returns false as soon as the bytes cannot be valid UTF-8.
-  bool Feed(std::string_view block);
-  // After the last block: valid, complete and with a multi-byte sequence.
-  bool IsUtf8Text() const { return valid_ && pending_.empty() && sawMultiByte_; }
-
- private:
-  std::string pending_;   // an incomplete sequence at the end of the last block
-  bool valid_ = true;
-  bool sawMultiByte_ = false;
-};
-
 }  // namespace kivo

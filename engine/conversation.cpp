@@ -78,7 +78,8 @@ void TurnBody(ConversationState& state) {
   // An empty line teaches nothing but still gets an answer.
   if (!state.CurrentLine.empty()) {
     state.CurrentLine += ' ';
-    state.CurrentLine = AsciiUpperCase(std::move(state.CurrentLine));
+    // Import items come upper-cased: the import upper-cases its whole text.
+    if (!state.ImportActive) state.CurrentLine = AsciiUpperCase(std::move(state.CurrentLine));
     if (!state.ImportActive && state.CurrentLine[0] == '#') {
       DispatchCommand(state);
       return;

@@ -57,6 +57,19 @@ std::uint32_t HashWord(std::string_view word) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
+// A word's hash in the low half and its length in the high half: the
+// index compares these before any byte of a word.
+std::uint64_t KeyOf(std::string_view word) { return std::uint64_t{word.size()} << 32 | HashWord(word); }
+
+// Two texts of the same length; words are short, so a word's bytes are
+// compared in place rather than through a call.
+bool SameBytes(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 constexpr char kBar = '|';
 
 // The row an entry names when it is written as AddLink writes it: plain
@@ -119,7 +132,7 @@ void VocabularyTable::ResetIndex() {
   while (buckets < 2 * rows_.size()) buckets *= 2;
   indexHeads_.assign(buckets, 0);
   indexNext_.assign(rows_.size(), 0);
-  indexHash_.assign(rows_.size(), 0);
+  indexKey_.assign(rows_.size(), 0);
 }
 
 // Indexes rows 1..count_ afresh. Pushing rows on their chains from the
@@ -127,9 +140,9 @@ void VocabularyTable::ResetIndex() {
 void VocabularyTable::RebuildIndex() {
   ResetIndex();
   for (int row = count_; row >= 1; --row) {
-    std::uint32_t hash = HashWord(Row(row).Word);
-    indexHash_[row] = hash;
-    int& head = indexHeads_[BucketOf(hash)];
+    std::uint64_t key = KeyOf(Row(row).Word);
+    indexKey_[row] = key;
+    int& head = indexHeads_[BucketOf(key)];
     indexNext_[row] = head;
     head = row;
   }
@@ -137,16 +150,16 @@ void VocabularyTable::RebuildIndex() {
 
 // Puts `row` on the chain of its word at its place in ascending order.
 void VocabularyTable::IndexInsert(int row) {
-  std::uint32_t hash = HashWord(Row(row).Word);
-  indexHash_[row] = hash;
-  int* link = &indexHeads_[BucketOf(hash)];
+  std::uint64_t key = KeyOf(Row(row).Word);
+  indexKey_[row] = key;
+  int* link = &indexHeads_[BucketOf(key)];
   while (*link != 0 && *link < row) link = &indexNext_[*link];
   indexNext_[row] = *link;
   *link = row;
 }
 
 void VocabularyTable::IndexRemove(int row) {
-  int* link = &indexHeads_[BucketOf(indexHash_[row])];
+  int* link = &indexHeads_[BucketOf(indexKey_[row])];
   while (*link != 0 && *link != row) link = &indexNext_[*link];
   if (*link == row) *link = indexNext_[row];
   indexNext_[row] = 0;
@@ -184,9 +197,10 @@ void VocabularyTable::LearnLinks(int row) {
 }
 
 int VocabularyTable::Find(std::string_view word) const {
-  std::uint32_t hash = HashWord(word);
-  for (int row = indexHeads_[BucketOf(hash)]; row != 0; row = indexNext_[row]) {
-    if (indexHash_[row] == hash && Row(row).Word == word) return row;
+  const std::uint64_t key = KeyOf(word);
+  for (int row = indexHeads_[BucketOf(key)]; row != 0; row = indexNext_[row]) {
+    // Equal keys mean equal lengths, so only the bytes are left to compare.
+    if (indexKey_[row] == key && SameBytes(Row(row).Word, word)) return row;
   }
   return 0;
 }
@@ -207,10 +221,10 @@ int VocabularyTable::Add(std::string_view word, std::string_view start, std::str
 
 void VocabularyTable::MergeFlags(int row, bool start, bool end) {
   if ((!start && !end) || row < 1 || row > count_) return;
-  const std::uint32_t hash = indexHash_[row];
+  const std::uint64_t key = indexKey_[row];
   const std::string& word = Row(row).Word;
   for (int other = row; other != 0; other = indexNext_[other]) {
-    if (indexHash_[other] != hash) continue;
+    if (indexKey_[other] != key) continue;
     WordRow& cells = rows_[static_cast<std::size_t>(other)];
     if (other != row && cells.Word != word) continue;
     if (start && cells.Start == "0") cells.Start = "1";

@@ -75,7 +75,7 @@ class VocabularyTable {
   void RebuildIndex();
   void IndexInsert(int row);
   void IndexRemove(int row);
-  std::size_t BucketOf(std::uint32_t hash) const { return hash & (indexHeads_.size() - 1); }
+  std::size_t BucketOf(std::uint64_t key) const { return key & (indexHeads_.size() - 1); }
   // The links of a row: its "|" and the rows its entries name.
   void ForgetLinks(int row);
   void LearnLinks(int row);
@@ -92,7 +92,7 @@ class VocabularyTable {
   // a copied table keeps a true index.
   std::vector<int> indexHeads_;            // bucket -> first row, 0 = empty
   std::vector<int> indexNext_;             // row -> next row on its chain
-  std::vector<std::uint32_t> indexHash_;   // row -> hash of its Word
+  std::vector<std::uint64_t> indexKey_;    // row -> its Word's length and hash (KeyOf)
   // Beside each row's Links text: how many "|" it holds, so replies need
   // not count them, and one bit per row of the table that an entry names
   // exactly as AddLink writes it (plain digits, no leading zero), so AddLink

@@ -45,11 +45,22 @@ namespace {
 // While the program works without waiting for a key (a long import, the
 // pacing of a load), it lets the page draw and take keys this often.
 constexpr double kYieldMilliseconds = 50;
+// Screen changes between two looks at the clock: even an import's fastest
+// items (about a microsecond each) bring a look well within the interval.
+constexpr int kChangesPerClockLook = 64;
 
 class WebFrontend final : public Frontend {
  public:
+  // An import changes the screen once per item (its spinner), so calls into
+  // the page's script are kept few: one frame request until the frame is
+  // painted, and a look at the clock every so many changes.
   void PageChanged() override {
-    kivo_page_request_frame();
+    if (!frameRequested_) {
+      frameRequested_ = true;
+      kivo_page_request_frame();
+    }
+    if (++changesSinceClock_ < kChangesPerClockLook) return;
+    changesSinceClock_ = 0;
     const double now = emscripten_get_now();
     if (now - lastYield_ >= kYieldMilliseconds) {
       lastYield_ = now;
@@ -82,6 +93,7 @@ class WebFrontend final : public Frontend {
   // Paints the cells that changed since the last frame into the RGBA image
   // and renews the text copy; returns the image.
   const std::uint8_t* PaintFrame() {
+    frameRequested_ = false;
     const Page page = Screen().CopyVisiblePage();
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
@@ -122,6 +134,8 @@ class WebFrontend final : public Frontend {
   ProgramHost host_;
   bool running_ = false;
   double lastYield_ = 0;
+  int changesSinceClock_ = 0;
+  bool frameRequested_ = false;   // asked the page for a frame not painted yet
   Page shown_;
   bool painted_ = false;
   std::string text_;

@@ -133,8 +133,7 @@ void ProgressSpinner(ConversationState& state) {
   static constexpr const char* kPhases[] = {"|", "/", "-", "\\"};
   int phase = ((state.ProgressPhase - 1) % 4 + 4) % 4;   // 0..3 whatever the field held
   TextScreen& screen = Screen();
-  screen.MoveCursor(kSpinnerRow, kSpinnerColumn);
-  screen.PrintText(kPhases[phase]);
+  screen.PrintAt(kSpinnerRow, kSpinnerColumn, kPhases[phase]);
   state.ProgressPhase = phase + 2 > 4 ? 1 : phase + 2;
 }
 

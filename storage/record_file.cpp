@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "console/numbers.h"
@@ -24,8 +26,27 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = 1 << 20;
 constexpr std::size_t kOutputBufferSize = 1 << 16;
-constexpr std::size_t kScanBlockSize = 1 << 16;
 constexpr int kEndOfFileMark = 0x1A;
+
+// A buffer that reads fill: not zeroed first, which for a whole imported
+// text would be one more pass over it. A large one asks for huge pages
+// where the system gives them on request: filling a whole text's worth of
+// ordinary pages cost more in page faults than the import's reading.
+RecordFile::InputBytes UnsetBytes(std::size_t size) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  void* bytes = nullptr;
+  if (size >= kHugePage) {
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    bytes = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (bytes) madvise(bytes, rounded, MADV_HUGEPAGE);
+#endif
+  } else {
+    bytes = std::malloc(std::max<std::size_t>(size, 1));
+  }
+  if (!bytes) throw std::bad_alloc();
+  return RecordFile::InputBytes(static_cast<unsigned char*>(bytes));
+}
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
@@ -108,7 +129,7 @@ void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacin
       fd = OpenRegularFile(name, O_RDONLY, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
       if (!in_) {
-        in_ = std::make_unique<unsigned char[]>(kInputBufferSize);
+        in_ = UnsetBytes(kInputBufferSize);
         inCapacity_ = kInputBufferSize;
       }
       inPos_ = inLength_ = 0;
@@ -235,22 +256,41 @@ bool RecordFile::AtEnd() {
   return inPos_ == inLength_ && !Refill();
 }
 
-bool RecordFile::ScanInput(const std::function<bool(std::string_view)>& visit) const {
-  if (fd_ < 0 || mode_ != FileMode::Input) return false;
-  std::string block(kScanBlockSize, '\0');
-  for (off_t offset = 0;;) {
-    ssize_t got = pread(fd_, block.data(), block.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0 || !visit(std::string_view(block.data(), static_cast<std::size_t>(got)))) return true;
-    offset += got;
+void RecordFile::ReadRestOfInput() {
+  if (fd_ < 0 || mode_ != FileMode::Input || unreadSize_ <= 0) return;
+  const std::size_t buffered = inLength_ - inPos_;
+  const std::size_t whole = buffered + static_cast<std::size_t>(unreadSize_);
+  if (whole > inCapacity_) {
+    auto bigger = UnsetBytes(whole);
+    if (buffered > 0) std::memcpy(bigger.get(), in_.get() + inPos_, buffered);
+    in_ = std::move(bigger);
+    inCapacity_ = whole;
+  } else if (buffered > 0) {
+    std::memmove(in_.get(), in_.get() + inPos_, buffered);
   }
+  inPos_ = 0;
+  inLength_ = buffered;
+  while (unreadSize_ > 0) {
+    ssize_t got = read(fd_, in_.get() + inLength_, static_cast<std::size_t>(unreadSize_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {   // the file shrank since it was opened: its data ends here
+      unreadSize_ = 0;
+      break;
+    }
+    inLength_ += static_cast<std::size_t>(got);
+    unreadSize_ -= got;
+  }
+}
+
+std::span<char> RecordFile::BufferedInput() {
+  if (fd_ < 0 || mode_ != FileMode::Input) return {};
+  return {reinterpret_cast<char*>(in_.get()) + inPos_, inLength_ - inPos_};
 }
 
 void RecordFile::ReplaceInput(std::string_view bytes) {
   if (fd_ < 0 || mode_ != FileMode::Input) return;
   if (bytes.size() > inCapacity_) {
-    in_ = std::make_unique<unsigned char[]>(bytes.size());
+    in_ = UnsetBytes(bytes.size());
     inCapacity_ = bytes.size();
   }
   if (!bytes.empty()) std::memcpy(in_.get(), bytes.data(), bytes.size());

@@ -14,8 +14,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,12 @@ enum class FileMode { Input, Output, Append };
 
 class RecordFile {
  public:
+  // The input buffer: from malloc, so that it can be aligned for huge pages.
+  struct FreeBytes {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+  };
+  using InputBytes = std::unique_ptr<unsigned char[], FreeBytes>;
+
   static constexpr std::size_t kTextItemLength = 4096;
   static constexpr std::size_t kIntegerItemLength = 67;
 
@@ -52,10 +60,14 @@ class RecordFile {
   FileMode Mode() const { return mode_; }
 
   bool AtEnd();
-  // Input: offers the file's bytes from its start to `visit`, a block at a
-  // time, without moving the read position; stops when `visit` returns
-  // false. Returns false when the file could not be read.
-  bool ScanInput(const std::function<bool(std::string_view)>& visit) const;
+  // Input: reads the rest of the file into memory, so that a text can be
+  // looked at and changed as a whole before its items are read, without
+  // reading the file twice. The rest is the size taken at open; a read
+  // that fails ends the data there, as reading item by item does.
+  void ReadRestOfInput();
+  // Input: the bytes not read yet that are in memory, to be looked at or
+  // changed in place.
+  std::span<char> BufferedInput();
   // Input: the bytes read from now on are `bytes` instead of the rest of the
   // file (a decoded form of it).
   void ReplaceInput(std::string_view bytes);
@@ -96,7 +108,7 @@ class RecordFile {
   std::string tempName_;     // Output: the temporary written instead
   Replacing replacing_ = Replacing::Allowed;
 
-  std::unique_ptr<unsigned char[]> in_;
+  InputBytes in_;
   std::size_t inCapacity_ = 0;
   std::size_t inPos_ = 0, inLength_ = 0;
   long long unreadSize_ = 0;   // bytes of the size taken at open not yet in the buffer

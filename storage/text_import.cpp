@@ -2,6 +2,7 @@
 // item per turn until the file is exhausted.
 #include "storage/text_import.h"
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/utf8.h"
 #include "console/text_screen.h"
@@ -17,18 +18,17 @@ namespace {
 constexpr int kLastRowBeforeClearing = 17;
 // Text files on this system are UTF-8, while the program works in code page
 // 437: a file that is UTF-8 text is read as the code page 437 text it
-// stands for. Any other file is read byte for byte, straight from the disk.
-void ReadUtf8TextAsCp437(RecordFile& file) {
-  Utf8TextCheck check;
-  if (!file.ScanInput([&check](std::string_view block) { return check.Feed(block); }) || !check.IsUtf8Text()) {
-    return;
+// stands for. Any other file is read byte for byte. Either way the file is
+// read from the disk once, and every item comes out upper-cased, as the
+// learner takes it, from the one upper-casing of the whole text here.
+void ReadTextAsCp437(RecordFile& file) {
+  file.ReadRestOfInput();
+  std::span<char> bytes = file.BufferedInput();
+  if (auto text = Utf8TextToCp437(std::string_view(bytes.data(), bytes.size()))) {
+    file.ReplaceInput(*text);
+    bytes = file.BufferedInput();
   }
-  std::string bytes;
-  file.ScanInput([&bytes](std::string_view block) {
-    bytes.append(block);
-    return true;
-  });
-  if (auto text = Utf8TextToCp437(bytes)) file.ReplaceInput(*text);
+  AsciiUpperCase(bytes);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void ImportText(ConversationState& state) {
   state.ImportFileName = ReadLine("Text File to Load : ");
   BeginFileCommand(state, state.ImportFileName);
   state.OpenFile.Open(ResolvePath(state.ImportFileName), FileMode::Input);
-  ReadUtf8TextAsCp437(state.OpenFile);
+  ReadTextAsCp437(state.OpenFile);
   state.ImportActive = true;
   // The notice window stays set: the spinner and the no-words reply go there.
   ShowNoticeMessage(state, "Loading...", 15);

@@ -1,4 +1,4 @@
-// UTF-8 decoding, the UTF-8 text check that decides how "#TEXT" reads a
+// UTF-8 decoding, the one pass that decides how "#TEXT" reads a
 // file, and the mapping of such text to code page 437.
 #include "console/utf8.h"
 
@@ -44,21 +44,17 @@ TEST(Utf8, TextFilesAreUtf8OnlyWhenValidWithAMultiByteSequence) {
   EXPECT_EQ(Utf8TextToCp437("caf\xC3\xA9 \xFF na\xC3\xAFve"), std::nullopt);  // one invalid byte
 }
 
-TEST(Utf8, TheCheckFollowsSequencesAcrossBlocks) {
-  Utf8TextCheck split;
-  EXPECT_TRUE(split.Feed("caf\xE2"));
-  EXPECT_TRUE(split.Feed("\x94"));
-  EXPECT_TRUE(split.Feed("\x80 ok"));
-  EXPECT_TRUE(split.IsUtf8Text());
-
-  Utf8TextCheck cutAtTheEnd;
-  EXPECT_TRUE(cutAtTheEnd.Feed("caf\xC3\xA9 \xC3"));
-  EXPECT_FALSE(cutAtTheEnd.IsUtf8Text());
-
-  Utf8TextCheck brokenInTheSecondBlock;
-  EXPECT_TRUE(brokenInTheSecondBlock.Feed("\xC3"));
-  EXPECT_FALSE(brokenInTheSecondBlock.Feed("z"));
-  EXPECT_FALSE(brokenInTheSecondBlock.IsUtf8Text());
+// The decision and the decoding are one pass, so the cases where it must
+// give up late, after bytes were already decoded, matter most.
+TEST(Utf8, TextFilesGiveUpOnAMalformedSequenceAnywhere) {
+  const std::string longAscii(37, 'a');   // past the eight-byte steps, ending between them
+  EXPECT_EQ(Utf8TextToCp437(longAscii + "\xC3\xA9" + longAscii), longAscii + "\x82" + longAscii);
+  EXPECT_EQ(Utf8TextToCp437(longAscii + "\xC3\xA9 " + longAscii + "\xC3"), std::nullopt);   // cut short at the end
+  EXPECT_EQ(Utf8TextToCp437("\xE2\x94" + longAscii), std::nullopt);                     // cut short by ASCII
+  EXPECT_EQ(Utf8TextToCp437(longAscii + "\xED\xA0\x80"), std::nullopt);                 // a surrogate
+  // Only a leading byte-order mark is dropped as not a character; a later
+  // one is a character without a glyph, also left out.
+  EXPECT_EQ(Utf8TextToCp437("a\xEF\xBB\xBF\xC3\xA9"), "a\x82");
 }
 
 }  // namespace

@@ -227,6 +227,29 @@ async function main() {
     check(await waitForScreen(page, 'Words          : 4'), '#TEXT of the uploaded STORY.TXT learns its four words',
           await screenText(page));
 
+    // --- the speed of #TEXT in the page: printed, not checked -------------
+    // 10 MB of one paragraph over and over, so that the tables stay small
+    // and the saves that follow stay short (the native comparison on
+    // varied texts is scripts/import_speed.sh).
+    const paragraph = 'The program learns every word of a line, which words begin and end ' +
+      'sentences, and which word follows which. Does it answer questions? It does, ' +
+      'with a sentence of its own, made by a random walk over what it has learned!\r\n';
+    const bigText = Buffer.from(paragraph.repeat(Math.ceil(10e6 / paragraph.length))).subarray(0, 10e6);
+    await page.locator('#upload').setInputFiles({ name: 'big.txt', mimeType: 'text/plain', buffer: bigText });
+    await page.getByRole('button', { name: /^Download BIG\.TXT / }).waitFor({ timeout: 60000 });
+    await page.locator('#screen').click();
+    await typeLine(page, '#CLS');
+    await typeLine(page, '#TEXT');
+    await waitForScreen(page, 'Text File to Load');
+    const importStart = Date.now();
+    await typeLine(page, 'BIG.TXT');
+    await typeLine(page, '##');
+    const imported = await waitForScreen(page, /Question Words : [1-9]/, 120000);
+    const importSeconds = (Date.now() - importStart) / 1000;
+    check(imported, '#TEXT of a 10 MB text learns its words and question words', await screenText(page));
+    console.log(`#TEXT in the page: ${(bigText.length / 1e6 / importSeconds).toFixed(1)} MB/s ` +
+                `(10 MB in ${importSeconds.toFixed(2)} s, wall time, with the keys around it)`);
+
     // --- a save that the browser refuses to store is not reported saved ----
     await page.evaluate(() => {
       window.keptPut = IDBObjectStore.prototype.put;
