@@ -5,6 +5,7 @@
 #include "console/keyboard.h"
 #include "console/utf8.h"
 #include "console/text_screen.h"
+#include "shell/error_table.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
 #include "storage/path_resolution.h"
@@ -18,16 +19,17 @@ constexpr int kLastRowBeforeClearing = 17;
 // Text files on this system are UTF-8, while the program works in code page
 // 437: a file that is UTF-8 text is read as the code page 437 text it
 // stands for. Any other file is read byte for byte, straight from the disk.
+// A file that cannot be read is error 57, not a file of other bytes.
 void ReadUtf8TextAsCp437(RecordFile& file) {
   Utf8TextCheck check;
-  if (!file.ScanInput([&check](std::string_view block) { return check.Feed(block); }) || !check.IsUtf8Text()) {
-    return;
-  }
+  if (!file.ScanInput([&check](std::string_view block) { return check.Feed(block); })) RaiseError(kErrorDeviceIo);
+  if (!check.IsUtf8Text()) return;
   std::string bytes;
-  file.ScanInput([&bytes](std::string_view block) {
+  bool read = file.ScanInput([&bytes](std::string_view block) {
     bytes.append(block);
     return true;
   });
+  if (!read) RaiseError(kErrorDeviceIo);
   if (auto text = Utf8TextToCp437(bytes)) file.ReplaceInput(*text);
 }
 
