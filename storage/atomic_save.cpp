@@ -59,10 +59,12 @@ void ReleaseLock(UnfinishedSave& save) {
 int UnlinkName(const std::string& name) { return RetryInterrupted([&] { return unlink(name.c_str()); }); }
 
 // Whether `fd` is still the file that `name` names.
-bool StillNamed(int fd, const std::string& name) {
+enum class Naming { Same, Other, Unknown };
+Naming NamingOf(int fd, const std::string& name) {
   struct stat open {}, named {};
-  return fstat(fd, &open) == 0 && lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
+  if (fstat(fd, &open) != 0) return Naming::Unknown;
+  if (lstat(name.c_str(), &named) != 0) return errno == ENOENT ? Naming::Other : Naming::Unknown;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino ? Naming::Same : Naming::Other;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -72,19 +74,20 @@ bool LockAsOurs(int, const std::string&) { return true; }
 void RemoveAbandonedTemporaries(const std::string&) {}
 #else
 // Locks the new temporary for this save. False when a cleaning save got it
-// first (and may have removed its name): another name is needed. A file
-// system without locks leaves it unlocked; no cleaning save can take it
-// there either.
+// first (and removed its name): another name is needed. A file system
+// without locks leaves it unlocked; no cleaning save can take it there
+// either. A name that cannot be looked at is taken to be this save's: the
+// writes will tell.
 bool LockAsOurs(int fd, const std::string& name) {
   if (RetryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) return errno != EWOULDBLOCK;
-  return StillNamed(fd, name);
+  return NamingOf(fd, name) != Naming::Other;
 }
 
 // Removes a temporary whose save no longer runs: its lock is free.
 void TakeIfAbandoned(const std::string& name) {
   int fd = RetryInterrupted([&] { return open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, name)) UnlinkName(name);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && NamingOf(fd, name) == Naming::Same) UnlinkName(name);
   close(fd);
 }
 
@@ -145,6 +148,8 @@ int CreateLockedTemporary(std::string& pattern) {
       return mkostemp(pattern.data(), O_CLOEXEC);
     });
     if (fd < 0 || LockAsOurs(fd, pattern)) return fd;
+    // A cleaning save holds it; whichever of the two removes it first does.
+    if (NamingOf(fd, pattern) == Naming::Same) UnlinkName(pattern);
     close(fd);
   }
   errno = EAGAIN;
