@@ -84,8 +84,9 @@ class Scenario:
 SCENARIOS = [
     Scenario("save-over", {"work/BRAIN.KV": OLD_VOCABULARY}, b"xhello world\r#SAVE\rBRAIN\rY"),
     Scenario("save-new", {}, b"xhello world\r#SAVE\rBRAIN\r"),
-    Scenario("load", {"work/BRAIN.KV": THREE_WORDS}, b"xhello world\r#LOAD\rBRAIN\r", recovery=True),
-    Scenario("text", {"work/STORY.TXT": STORY}, b"x#TEXT\rSTORY.TXT\r"),
+    # The names to load differ in case from the files: they are looked up.
+    Scenario("load", {"work/Brain.kv": THREE_WORDS}, b"xhello world\r#LOAD\rBRAIN\r", recovery=True),
+    Scenario("text", {"work/Story.txt": STORY}, b"x#TEXT\rSTORY.TXT\r"),
     Scenario("copy", {"work/COMMENTS.DAT": OLD_COMMENTS}, b"xhello world\r#COPY\r"),
     Scenario("new", {}, b"xhello world\r#NEW\r", recovery=True),
     Scenario("recovery-at-end", {"state/kivotalk/" + OLD_RECOVERY: OLD_VOCABULARY},
@@ -301,7 +302,7 @@ class Checker:
         return problems
 
     def check_load(self, ended, went_on, error):
-        return self.check_loaded(ended, went_on, error, "work/BRAIN.KV", (2, 0))
+        return self.check_loaded(ended, went_on, error, "work/Brain.kv", (2, 0))
 
     def check_recover(self, ended, went_on, error):
         return self.check_loaded(ended, went_on, error, "state/kivotalk/" + OLD_RECOVERY, (0, 0))
@@ -309,8 +310,8 @@ class Checker:
     def check_text(self, ended, went_on, error):
         problems = []
         counts = self.counts(went_on)
-        if ended.files.get("work/STORY.TXT") != STORY:
-            problems.append("STORY.TXT changed")
+        if ended.files.get("work/Story.txt") != STORY:
+            problems.append("Story.txt changed")
         if counts is None:
             problems.append("## shows no counts")
         elif counts != self.counts_done:
