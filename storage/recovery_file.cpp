@@ -1,8 +1,5 @@
 #include "storage/recovery_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -102,21 +99,27 @@ std::string LocalStamp() {
   return stamp;
 }
 
-// Claims a new name by creating the file empty, so that two programs ending
-// in the same second never write to one name; the save then replaces it.
-fs::path ClaimNewName(const fs::path& folder) {
-  std::string base = std::string(kPrefix) + LocalStamp();
-  for (int sequence = 1; sequence < 1000; ++sequence) {
-    std::string name = base + (sequence == 1 ? "" : "-" + std::to_string(sequence)) + std::string(kExtension);
-    fs::path path = folder / name;
-    int fd = RetryInterrupted([&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) throw std::runtime_error(std::system_category().message(errno));
+// The names a new recovery file may take, in turn: the stamp of now, then
+// "-2", "-3", ... for programs ending in the same second.
+fs::path CandidateName(const fs::path& folder, const std::string& stamp, int sequence) {
+  return folder / (std::string(kPrefix) + stamp + (sequence == 1 ? "" : "-" + std::to_string(sequence)) +
+                   std::string(kExtension));
+}
+
+// Writes the whole file under a temporary name and gives it its name only
+// when complete, never replacing a file: an end cut short leaves no empty or
+// unfinished recovery file, and two programs ending in the same second take
+// two names. Returns false when `path` was taken meanwhile.
+bool WriteUnderNewName(const fs::path& path, const VocabularyTable& words, const VocabularyTable& questions) {
+  RecordFile file;
+  try {
+    file.Open(path.string(), FileMode::Output, Replacing::Never);
+    WriteVocabulary(file, words, questions, [] { return std::pair{TimeText(), DateText()}; }, nullptr);
+    return file.Close();
+  } catch (const RaisedError& error) {
+    file.Discard();
+    throw std::runtime_error(ErrorText(error.number));
   }
-  throw std::runtime_error("no free name");
 }
 
 void CreateFolder(const fs::path& folder) {
@@ -143,24 +146,22 @@ bool HoldsVocabulary(const fs::path& path) {
 }
 
 // Keeps the newest `kept` files that hold a vocabulary and removes older
-// ones. Only those are counted, so that empty files (a double signal, a
-// failed clean-up) never push out one that holds words: an empty file
-// stamped before `written` is a name claimed by a program that ended before
-// it wrote there, and goes. A file that holds something that does not load
-// is neither counted nor removed. Returns why the folder could not be read,
-// or "".
-std::string RemoveAllButNewest(const fs::path& folder, const fs::path& written, std::size_t kept) {
+// ones. Only those are counted, so that empty files never push out one that
+// holds words: an empty file holds nothing to recover (earlier versions
+// claimed a name by creating the file empty and could end before writing
+// it) and goes. A file that holds something that does not load is neither
+// counted nor removed. Returns why the folder could not be read, or "".
+std::string RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
   std::error_code error;
   std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder, error);
   if (error) return error.message();
-  std::string writtenStamp = OrderOf(written.filename().string()).value_or(RecoveryOrder{}).stamp;
   std::size_t counted = 0;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     std::uintmax_t size = fs::file_size(entry->path, error);
     if (error) continue;
     bool remove = false;
     if (size == 0) {
-      remove = entry->order.stamp < writtenStamp;
+      remove = true;
     } else if (HoldsVocabulary(entry->path)) {
       remove = ++counted > kept;
     }
@@ -196,7 +197,7 @@ fs::path RecoveryFolder() {
 
 fs::path NewestRecoveryFile(const fs::path& folder, std::error_code& error) {
   std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder, error);
-  // An empty file is a name claimed by a program that ended before writing.
+  // An empty file holds nothing to recover.
   for (auto entry = entries.rbegin(); !error && entry != entries.rend(); ++entry) {
     std::uintmax_t size = fs::file_size(entry->path, error);
     if (error == std::errc::no_such_file_or_directory) error.clear();   // removed meanwhile
@@ -209,22 +210,18 @@ fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words,
                            std::string* pruningProblem) {
   if (folder.empty()) throw std::runtime_error("neither XDG_STATE_HOME nor HOME is set");
   CreateFolder(folder);
-  fs::path path = ClaimNewName(folder);
-  RecordFile file;
-  try {
-    file.Open(path.string(), FileMode::Output);
-    WriteVocabulary(file, words, questions, [] { return std::pair{TimeText(), DateText()}; }, nullptr);
-    file.Close();   // replaces the claimed empty file
-  } catch (const RaisedError& error) {
-    file.Discard();
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    throw std::runtime_error(ErrorText(error.number));
+  const std::string stamp = LocalStamp();
+  for (int sequence = 1; sequence < 1000; ++sequence) {
+    fs::path path = CandidateName(folder, stamp, sequence);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) continue;
+    if (!WriteUnderNewName(path, words, questions)) continue;
+    // The file is written: whatever the pruning meets is no failure of it.
+    std::string problem = RemoveAllButNewest(folder, kRecoveryFilesKept);
+    if (pruningProblem) *pruningProblem = problem;
+    return path;
   }
-  // The file is written: whatever the pruning meets is no failure of it.
-  std::string problem = RemoveAllButNewest(folder, path, kRecoveryFilesKept);
-  if (pruningProblem) *pruningProblem = problem;
-  return path;
+  throw std::runtime_error("no free name");
 }
 
 std::string KeepUnsavedWords(ConversationState& state) {

@@ -3,9 +3,6 @@
 // browser's storage) and made it the current directory before main runs.
 #include <sys/stat.h>
 
-#include <memory>
-
-#include "engine/program.h"
 #include "frontends/frontend.h"
 
 int main() {
@@ -13,8 +10,5 @@ int main() {
   // emscripten starts with 0777, which would give every saved file mode 000:
   // unreadable by the next #LOAD. The usual mask of a desktop session:
   umask(022);
-  std::unique_ptr<kivo::Frontend> frontend = kivo::MakeWebFrontend();
-  // The state lives for the whole run, as in the native program.
-  auto state = std::make_unique<kivo::ConversationState>();
-  return frontend->Run([&state] { kivo::RunProgram(*state, kivo::StartOptions{}); });
+  return kivo::RunWebProgram();
 }
