@@ -17,6 +17,15 @@ Then, for each point and each errno asked for, the scenario runs again with
   - the tables are as they were, or as the operation makes them (## counts);
   - the program still answers a typed line.
 
+strace counts the calls of each thread apart, and the program does its file
+work on a thread of its own, while the main thread reads the keys: "the n-th
+read" would also fail the main thread's n-th read (a library being loaded).
+So the program is started through a small launcher that first makes every
+traced system call, harmlessly, more times than any other thread makes it,
+then becomes kivo (same thread, same counts): every point of another thread
+lies below the main thread's counts, every point of the main thread above
+the others'.
+
 Each scenario runs twice per point: once ending right after the operation, so
 that an error it shows is still on the screen, and once going on with Escape
 (which an error's key wait takes and the line editor ignores), "##" and a
@@ -115,6 +124,49 @@ def headless_command(kivo, scenario):
     return [kivo, "--headless", "--fast"] + ([] if scenario.recovery else ["--no-recovery"]) + scenario.arguments
 
 
+LAUNCHER_SOURCE = r"""
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+#include <sys/syscall.h>
+/* launcher NUMBER:TIMES... -- PROGRAM ARGS: makes each system call TIMES
+   times with arguments it refuses (a descriptor or address of -1), then
+   runs PROGRAM in its place. */
+int main(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
+    char* end = 0;
+    long number = strtol(argv[i], &end, 10);
+    long times = strtol(end + 1, 0, 10);
+    for (long t = 0; t < times; ++t) syscall(number, -1L, -1L, 0L, 0L, 0L, 0L);
+  }
+  if (i + 1 >= argc) return 2;
+  execv(argv[i + 1], argv + i + 1);
+  return 127;
+}
+"""
+
+
+class Launcher:
+    """The launcher, built once, and the system call numbers of this machine."""
+
+    def __init__(self, folder):
+        source = os.path.join(folder, "launcher.c")
+        self.path = os.path.join(folder, "launcher")
+        with open(source, "w") as f:
+            f.write(LAUNCHER_SOURCE)
+        subprocess.run(["cc", "-O", "-static", "-o", self.path, source], check=True)
+        macros = subprocess.run(["cc", "-dM", "-E", "-include", "sys/syscall.h", "-"], input="",
+                                capture_output=True, text=True, check=True).stdout
+        self.numbers = {m.group(1): int(m.group(2)) for m in re.finditer(r"#define __NR_(\w+) (\d+)", macros)}
+
+    def prefix(self, shift):
+        """What runs kivo with the main thread's counts raised by `shift`
+        (system call name -> times)."""
+        counts = [f"{self.numbers[call]}:{times}" for call, times in sorted(shift.items()) if call in self.numbers]
+        return [self.path] + counts + ["--"]
+
+
 def snapshot(folder):
     files = {}
     for base, _, names in os.walk(folder):
@@ -125,7 +177,7 @@ def snapshot(folder):
     return files
 
 
-def run_scenario(kivo, scenario, keys, strace_options, log=None):
+def run_scenario(kivo, scenario, keys, strace_options, log=None, launch=()):
     """One run in a fresh scratch folder; returns the Run and the scratch root."""
     root = tempfile.mkdtemp(prefix="kivo-faults.")
     try:
@@ -141,7 +193,7 @@ def run_scenario(kivo, scenario, keys, strace_options, log=None):
         trace = ["strace", "-f", "-o", log or "/dev/null"] + strace_options
         with open(os.path.join(root, "keys"), "rb") as keys_file:
             try:
-                done = subprocess.run(trace + ["--"] + headless_command(kivo, scenario), stdin=keys_file,
+                done = subprocess.run(trace + ["--"] + list(launch) + headless_command(kivo, scenario), stdin=keys_file,
                                       capture_output=True, cwd=os.path.join(root, "work"), env=environment,
                                       timeout=RUN_TIMEOUT)
                 status = done.returncode
@@ -159,6 +211,7 @@ def run_scenario(kivo, scenario, keys, strace_options, log=None):
 
 CALL_LINE = re.compile(r"^(\d+)\s+([a-z0-9_]+)\((.*)$")
 AT_WORKING_FOLDER = re.compile(r"AT_FDCWD<[^>]*>")
+FOLDER_SYNC = re.compile(r"f(data)?sync\(\d+</[^>]*/(work|kivotalk)>\)")
 QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
@@ -229,8 +282,12 @@ class Checker:
         self.after = dry_ended.files
         self.counts_done = counts_on(dry_went_on.screen) if dry_went_on else None
 
-    def problems(self, ended, went_on):
+    def problems(self, ended, went_on, point=None):
         problems = []
+        # A sync of a folder after a rename comes when the file is in place:
+        # when it fails, the file is there but the disk did not promise to
+        # keep its name, and the program says it failed.
+        self.folder_sync_failed = point is not None and FOLDER_SYNC.match(point.line.split(None, 1)[1]) is not None
         s = self.scenario
         expected_status = {0}
         if s.name == "recover":
@@ -267,7 +324,8 @@ class Checker:
         new = self.after["work/BRAIN.KV"]
         saved = ended.files.get("work/BRAIN.KV")
         if saved is not None and stamp_free(saved) == stamp_free(new):
-            pass   # saved; an error may still say the folder could not be synced
+            if error and not self.folder_sync_failed:
+                problems.append(f"saved, yet the screen says {error!r}")
         elif saved == old:
             if not error:
                 problems.append("not saved, and no error shown")
@@ -364,7 +422,9 @@ class Checker:
         written = new_recovery_files(ended.files)
         whole = [name for name, data in written.items() if stamp_free(data) == stamp_free(
             next(iter(new_recovery_files(self.after).values())))]
-        if whole:
+        if whole and self.folder_sync_failed and "could not be kept" in ended.errors:
+            pass
+        elif whole:
             if "unsaved words kept in" not in ended.errors:
                 problems.append(f"kept, but standard error says {ended.errors.strip()!r}")
         elif "could not be kept" not in ended.errors:
@@ -375,31 +435,50 @@ class Checker:
         return problems
 
 
-def dry_runs(kivo, scenario, verbose):
-    """The scenario without faults: its points and what its runs show."""
+def most_calls(log):
+    """Per system call, the most calls of it that one thread made, plus one."""
+    seen = {}
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            match = CALL_LINE.match(line)
+            if match and "resumed>" not in line:
+                seen[match.groups()[:2]] = seen.get(match.groups()[:2], 0) + 1
+    shift = {}
+    for (_, call), count in seen.items():
+        shift[call] = max(shift.get(call, 0), count + 1)
+    return shift
+
+
+def dry_runs(kivo, scenario, launcher, verbose):
+    """The scenario without faults: its points, what its runs show, and the
+    launch that keeps the main thread's counts apart."""
     work = tempfile.mkdtemp(prefix="kivo-faults-log.")
     try:
         log = os.path.join(work, "log")
-        ended, root = run_scenario(kivo, scenario, scenario.keys, ["-y", "-e", "trace=" + ",".join(FILE_CALLS)], log)
+        trace_all = ["-y", "-e", "trace=" + ",".join(FILE_CALLS)]
+        _, root = run_scenario(kivo, scenario, scenario.keys, trace_all, log)
+        shutil.rmtree(root, ignore_errors=True)
+        launch = launcher.prefix(most_calls(log))
+        ended, root = run_scenario(kivo, scenario, scenario.keys, trace_all, log, launch)
         shutil.rmtree(root, ignore_errors=True)
         points = injection_points(log, root)
         went_on = None
         if scenario.goes_on:
-            went_on, root = run_scenario(kivo, scenario, scenario.keys + GO_ON, [])
+            went_on, root = run_scenario(kivo, scenario, scenario.keys + GO_ON, [], launch=launch)
             shutil.rmtree(root, ignore_errors=True)
         if verbose:
             for point in points:
                 print(f"  point {scenario.name} {point.call}#{point.nth}: {point.line}")
-        return points, ended, went_on
+        return points, ended, went_on, launch
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def inject(kivo, scenario, point, errno_name):
+def inject(kivo, scenario, launch, point, errno_name):
     options = ["-e", "trace=" + point.call, "-e", f"inject={point.call}:error={errno_name}:when={point.nth}"]
     runs = []
     for keys in [scenario.keys] + ([scenario.keys + GO_ON] if scenario.goes_on else []):
-        run, root = run_scenario(kivo, scenario, keys, options)
+        run, root = run_scenario(kivo, scenario, keys, options, launch=launch)
         shutil.rmtree(root, ignore_errors=True)
         runs.append(run)
     return runs[0], runs[1] if len(runs) > 1 else None
@@ -420,10 +499,12 @@ def main():
     kivo = os.path.realpath(options.kivo)
     chosen = [s for s in SCENARIOS if not options.only or s.name in options.only.split(",")]
 
-    jobs = []   # (scenario, checker, point, errno)
+    jobs = []   # (scenario, checker, launch, point, errno)
     points_total = 0
+    build = tempfile.mkdtemp(prefix="kivo-faults-launcher.")
+    launcher = Launcher(build)
     for scenario in chosen:
-        points, ended, went_on = dry_runs(kivo, scenario, options.verbose)
+        points, ended, went_on, launch = dry_runs(kivo, scenario, launcher, options.verbose)
         checker = Checker(scenario, ended, went_on)
         # The dry run itself must pass, or nothing after it means anything.
         if checker.problems(ended, went_on) or not points:
@@ -439,17 +520,17 @@ def main():
                 errnos = [QUICK_ERRNOS[turn % len(QUICK_ERRNOS)]]
             else:
                 errnos = options.errnos.split(",")
-            jobs += [(scenario, checker, point, errno_name) for errno_name in errnos]
+            jobs += [(scenario, checker, launch, point, errno_name) for errno_name in errnos]
 
     failures = 0
     runs = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        futures = {pool.submit(inject, kivo, s, p, e): (s, c, p, e) for s, c, p, e in jobs}
+        futures = {pool.submit(inject, kivo, s, l, p, e): (s, c, p, e) for s, c, l, p, e in jobs}
         for future in concurrent.futures.as_completed(futures):
             scenario, checker, point, errno_name = futures[future]
             ended, went_on = future.result()
             runs += 1 + (went_on is not None)
-            problems = checker.problems(ended, went_on)
+            problems = checker.problems(ended, went_on, point)
             if problems:
                 failures += 1
                 print(f"FAIL {scenario.name}: {point.call}#{point.nth} {errno_name} ({point.line[:150]})")
@@ -457,6 +538,7 @@ def main():
                     print(f"     {problem}")
             elif options.verbose:
                 print(f"ok   {scenario.name}: {point.call}#{point.nth} {errno_name}")
+    shutil.rmtree(build, ignore_errors=True)
     print(f"fault_injection: {len(chosen)} scenarios, {points_total} points, {len(jobs)} injections "
           f"({runs} runs), {failures} failed")
     return 1 if failures else 0
