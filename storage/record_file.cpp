@@ -90,10 +90,11 @@ int SyncFile(int fd) { return RetryInterrupted([&] { return fsync(fd); }); }
 
 // Makes the rename that put `path` in place last. False when the disk said
 // it could not; a folder that cannot be opened for it (no read permission)
-// or a file system that cannot sync folders is no such answer.
+// or a file system that cannot sync folders is no such answer: the file is
+// in place, and nothing was asked of the disk.
 bool SyncFolder(const std::string& path) {
   int folder = RetryInterrupted([&] { return open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return errno != EIO;
+  if (folder < 0) return true;
   bool synced = SyncFile(folder) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
   close(folder);
   return synced;

@@ -38,7 +38,8 @@ Usage: fault_injection.py --kivo build/kivo [--errnos EIO,ENOSPC,...]
                           [--quick] [--only SCENARIO,...] [--jobs N] [-v]
 --quick gives each point one errno, taking EIO, ENOSPC and EINTR in turn
 among the points of the same system call. Ends with status 1 when any run
-failed a check, 2 when the harness itself could not run.
+failed a check, 2 when the harness itself could not run, 77 (skipped) where
+strace may not trace (a container that forbids ptrace).
 """
 
 import argparse
@@ -190,6 +191,9 @@ def run_scenario(kivo, scenario, keys, strace_options, log=None, launch=()):
         with open(os.path.join(root, "keys"), "wb") as f:
             f.write(keys)
         environment = dict(os.environ, XDG_STATE_HOME=os.path.join(root, "state"))
+        # A sanitizer build's leak check cannot run under strace (it traces
+        # the process itself).
+        environment["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         trace = ["strace", "-f", "-o", log or "/dev/null"] + strace_options
         with open(os.path.join(root, "keys"), "rb") as keys_file:
             try:
@@ -496,6 +500,10 @@ def main():
     if not shutil.which("strace"):
         print("fault_injection: strace is not installed (scripts/install-deps installs it)")
         return 2
+    probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        print(f"fault_injection: skipped, strace cannot trace here: {probe.stderr.strip()}")
+        return 77
     kivo = os.path.realpath(options.kivo)
     chosen = [s for s in SCENARIOS if not options.only or s.name in options.only.split(",")]
 
