@@ -22,7 +22,8 @@ const char* const kUsage =
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
-    "At the prompt, type #? for the list of commands and #QUIT to end.\n";
+    "At the prompt, type #? for the list of commands and #QUIT to end.\n"
+    "See man kivo for every command and key.\n";
 
 const char* const kVersion = "kivo 2.4\n";
 
