@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "console/random_clock.h"
@@ -102,7 +103,9 @@ void StartUp(ConversationState& state, const StartOptions& options) {
 std::string ChooseRecoveryFile(StartOptions& options) {
   std::filesystem::path folder = RecoveryFolder();
   if (folder.empty()) return "no recovery folder: neither XDG_STATE_HOME nor HOME is set";
-  std::filesystem::path newest = NewestRecoveryFile(folder);
+  std::error_code error;
+  std::filesystem::path newest = NewestRecoveryFile(folder, error);
+  if (error) return "cannot read the recovery folder " + folder.string() + ": " + error.message();
   if (newest.empty()) return "no recovery file in " + folder.string();
   options.vocabularyFile = newest.string();
   return {};

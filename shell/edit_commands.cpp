@@ -52,12 +52,13 @@ void CorrectWord(ConversationState& state) {
 
 void EraseVocabulary(ConversationState& state) {
   TextScreen& screen = Screen();
+  // What was never saved goes to a recovery file first, without a word;
+  // when it cannot, nothing is erased and the error says why.
+  KeepUnsavedWordsOrStop(state);
   state.KeepEcho = true;
   ClearConversation(state.BackColour);
   screen.SetForeground(15);
   screen.PrintText(CentreText("All Data Has Been Erased"), Ending::NewLine);
-  // What was never saved goes to a recovery file first, without a word.
-  KeepUnsavedWords(state);
   state.WordTable.Clear();
   state.QuestionWordTable.Clear();
   state.Kept.Remember(state.WordTable, state.QuestionWordTable);

@@ -5,6 +5,11 @@
 // The temporary of the save in progress is known here, so that whatever
 // ends the program (a normal exit, or the program's own handling of an
 // interrupting signal) can remove it: RemoveUnfinishedTemporaryFile.
+//
+// A program killed outright (SIGKILL, a power cut) cannot remove its
+// temporary. Each temporary is named NAME.tmp-kivo-XXXXXX and locked (flock)
+// for as long as its save runs, so the next save in that folder removes
+// every such file whose lock is free: no running save still writes it.
 #pragma once
 
 #include <optional>
@@ -17,8 +22,9 @@ namespace kivo {
 // link stays a link. None for a link loop.
 std::optional<std::string> SaveTargetOf(const std::string& name);
 
-// Creates an empty temporary in the folder of `target` and records it as
-// the save in progress. Returns its descriptor, or -1 (errno set).
+// Removes the temporaries left in the folder of `target` by saves that no
+// longer run, then creates an empty temporary there, locked, and records it
+// as the save in progress. Returns its descriptor, or -1 (errno set).
 int CreateUnfinishedTemporary(const std::string& target, std::string& temporary);
 
 enum class Replacing { Allowed, Never };
@@ -26,8 +32,14 @@ enum class Replacing { Allowed, Never };
 // Puts the finished temporary in the place of `target`. With
 // Replacing::Never a file that is there by then is left alone. Returns 0,
 // or the errno of the failure (EEXIST: a file appeared at the target); the
-// temporary is left to the caller after a failure.
+// temporary is left to the caller after a failure. When the temporary's
+// name could not be removed after the file got its own, the errno of that
+// is returned: the target is then complete and the temporary a second name
+// of it, which DropTemporary removes without touching the target.
 int CommitTemporary(const std::string& temporary, const std::string& target, Replacing replacing);
+
+// True for a name that CreateUnfinishedTemporary gives (the folder aside).
+bool IsSaveTemporaryName(const std::string& name);
 
 // Removes a temporary that will not be finished.
 void DropTemporary(const std::string& temporary);

@@ -151,14 +151,20 @@ void LoadVocabulary(ConversationState& state) {
   }
   const std::string path = NameTheFile(state);
   state.OpenFile.Open(path, FileMode::Input);
-  // The load replaces the tables in place: words not saved yet go to a
-  // recovery file first, without a word on the screen.
-  KeepUnsavedWords(state);
+  // Words not saved yet go to a recovery file first, without a word on the
+  // screen; when they cannot, the load stops with an error and they stay.
+  KeepUnsavedWordsOrStop(state);
 
   ShowNoticeMessage(state, "Loading...", kStatusColour);
   UseUserColours(state);
-  ReadVocabulary(state.OpenFile, state.WordTable, state.QuestionWordTable, SpinAndPace(state));
+  // Read into copies, which take the tables' place only once the whole file
+  // was read: a read that fails leaves the vocabulary as it was.
+  VocabularyTable words = state.WordTable;
+  VocabularyTable questions = state.QuestionWordTable;
+  ReadVocabulary(state.OpenFile, words, questions, SpinAndPace(state));
   state.OpenFile.Close();
+  state.WordTable = std::move(words);
+  state.QuestionWordTable = std::move(questions);
   state.Kept.Remember(state.WordTable, state.QuestionWordTable);
 
   ClearConversation(state.BackColour);

@@ -4,11 +4,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "console/ascii.h"
+#include "shell/error_table.h"
 
 namespace kivo {
 
@@ -38,18 +40,34 @@ std::string Join(const std::string& folder, const std::string& name, bool first)
   return folder + "/" + name;
 }
 
-// The first entry of `folder` in byte order that equals `name` apart from
-// case; none when there is none or the folder cannot be listed.
-std::optional<std::string> FirstMatchApartFromCase(const std::string& folder, const std::string& name) {
+// One listing of `folder`: the first entry in byte order that equals `name`
+// apart from case. `failure` is the errno that ended the listing early, or 0.
+std::optional<std::string> ListForMatch(const std::string& folder, const std::string& name, int& failure) {
+  errno = 0;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  failure = errno;
   if (!listing) return std::nullopt;
+  errno = 0;
   std::optional<std::string> best;
   while (const dirent* entry = readdir(listing.get())) {
     std::string_view candidate = entry->d_name;
     // std::string compares bytes as unsigned values: byte order.
     if (SameNameApartFromCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
+  failure = errno;   // before closedir, whose own failure does not matter
   return best;
+}
+
+// The first entry of `folder` in byte order that equals `name` apart from
+// case; none when there is none or the folder may not be listed. A listing
+// that the disk breaks off raises 57: what it did not show may be the file.
+std::optional<std::string> FirstMatchApartFromCase(const std::string& folder, const std::string& name) {
+  for (;;) {
+    int failure = 0;
+    std::optional<std::string> best = ListForMatch(folder, name, failure);
+    if (failure == 0 || failure == ENOENT || failure == ENOTDIR || failure == EACCES) return best;
+    if (failure != EINTR) RaiseError(kErrorDeviceIo);
+  }
 }
 
 // The spelling of one component inside `folder`, by the order of

@@ -8,7 +8,9 @@
 // exactly as typed wins, then the one spelled as the rule makes it, then the
 // first in byte order. A component that matches nothing, and every
 // component after it, keeps the rule's spelling, so a new file gets the
-// rule's name inside the folder that was found.
+// rule's name inside the folder that was found. A folder that the disk
+// fails to list raises 57 (a folder that may not be listed is simply not
+// searched).
 #pragma once
 
 #include <string>

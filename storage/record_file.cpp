@@ -19,6 +19,7 @@
 #include "console/numbers.h"
 #include "shell/error_table.h"
 #include "storage/atomic_save.h"
+#include "storage/interrupted_calls.h"
 
 namespace kivo {
 
@@ -81,7 +82,7 @@ mode_t PermissionsFor(const std::string& target) {
 // writer or reader came. Anything but a regular file is refused (-1); the
 // file then reads and writes as usual, with blocking back on.
 int OpenRegularFile(const std::string& name, int flags, struct stat& info) {
-  int fd = open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = RetryInterrupted([&] { return open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
   if (fd < 0) return -1;
   int status = fcntl(fd, F_GETFL);
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
@@ -106,11 +107,18 @@ bool MayWrite(const std::string& target) {
 // write fails with EFBIG and is reported as error 57 like a full disk.
 void FailWritesBeyondTheSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
-void SyncFolder(const std::string& path) {
-  int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  fsync(folder);
+int SyncFile(int fd) { return RetryInterrupted([&] { return fsync(fd); }); }
+
+// Makes the rename that put `path` in place last. False when the disk said
+// it could not; a folder that cannot be opened for it (no read permission)
+// or a file system that cannot sync folders is no such answer: the file is
+// in place, and nothing was asked of the disk.
+bool SyncFolder(const std::string& path) {
+  int folder = RetryInterrupted([&] { return open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return true;
+  bool synced = SyncFile(folder) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
   close(folder);
+  return synced;
 }
 
 }  // namespace
@@ -143,6 +151,7 @@ void RecordFile::Open(const std::string& name, FileMode mode, Replacing replacin
       struct stat info {};
       fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, info);
       if (fd < 0) RaiseError(kErrorFileNotFound);
+      appendStart_ = info.st_size;
       break;
     }
     case FileMode::Output: {
@@ -184,21 +193,28 @@ bool RecordFile::Close() {
     Discard();
     return true;
   }
+  // Written, then on the disk, then closed: a failure before the sync
+  // leaves the file as it was (an appended file is cut back to its old
+  // length), so trying again can never write anything twice.
   FlushBuffer();
-  if (mode_ == FileMode::Output && fsync(fd_) != 0) FailWrite();
+  if (SyncFile(fd_) != 0) FailWrite();
   int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) FailWrite();
-  if (mode_ == FileMode::Output) {
-    int failure = CommitTemporary(tempName_, targetName_, replacing_);
-    if (failure == EEXIST && replacing_ == Replacing::Never) {
-      Discard();
-      return false;
-    }
-    if (failure != 0) FailWrite();
-    tempName_.clear();
-    SyncFolder(targetName_);
+  int closed = close(fd);
+  if (mode_ == FileMode::Append) {
+    // The bytes are on the disk by now, whatever close says.
+    Discard();
+    return true;
   }
+  if (closed != 0) FailWrite();
+  int failure = CommitTemporary(tempName_, targetName_, replacing_);
+  if (failure == EEXIST && replacing_ == Replacing::Never) {
+    Discard();
+    return false;
+  }
+  if (failure != 0) FailWrite();
+  tempName_.clear();
+  if (!SyncFolder(targetName_)) FailWrite();
   Discard();
   return true;
 }
@@ -209,11 +225,9 @@ bool RecordFile::Refill() {
   if (fd_ < 0 || unreadSize_ <= 0) return false;
   std::size_t want = unreadSize_ < static_cast<long long>(kInputBufferSize) ? static_cast<std::size_t>(unreadSize_)
                                                                             : kInputBufferSize;
-  ssize_t got;
-  do {
-    got = read(fd_, in_.get(), want);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) {   // the file shrank since it was opened: its data ends here
+  ssize_t got = RetryInterrupted([&] { return read(fd_, in_.get(), want); });
+  if (got < 0) FailRead();
+  if (got == 0) {   // the file shrank since it was opened: its data ends here
     unreadSize_ = 0;
     return false;
   }
@@ -271,9 +285,10 @@ void RecordFile::ReadRestOfInput() {
   inPos_ = 0;
   inLength_ = buffered;
   while (unreadSize_ > 0) {
-    ssize_t got = read(fd_, in_.get() + inLength_, static_cast<std::size_t>(unreadSize_));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {   // the file shrank since it was opened: its data ends here
+    ssize_t got = RetryInterrupted(
+        [&] { return read(fd_, in_.get() + inLength_, static_cast<std::size_t>(unreadSize_)); });
+    if (got < 0) FailRead();
+    if (got == 0) {   // the file shrank since it was opened: its data ends here
       unreadSize_ = 0;
       break;
     }
@@ -427,7 +442,16 @@ long long RecordFile::ReadIntegerItem() {
 
 // ---- Output ----
 
+void RecordFile::FailRead() {
+  Discard();
+  RaiseError(kErrorDeviceIo);
+}
+
 void RecordFile::FailWrite() {
+  // An append takes back what it wrote; Output never touched its target.
+  if (mode_ == FileMode::Append && fd_ >= 0) {
+    RetryInterrupted([&] { return ftruncate(fd_, static_cast<off_t>(appendStart_)); });
+  }
   Discard();
   RaiseError(kErrorDeviceIo);
 }

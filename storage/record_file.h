@@ -1,6 +1,6 @@
 // The record-file layer: one open file, records of quoted comma-separated
 // fields and plain lines written with CR LF, and items read back one at a
-// time. Failures raise error 53 (open) or 57 (write).
+// time. Failures raise error 53 (open) or 57 (read or write).
 //
 // Only regular files are opened: a FIFO, a device or a folder is refused
 // with error 53 at once, without waiting.
@@ -10,6 +10,14 @@
 // renames over the target (the file a symbolic link names, the link
 // staying). A write that fails, or a file dropped with Discard, leaves the
 // target exactly as it was and removes the temporary.
+//
+// Append writes at the end of the named file itself; Close makes the bytes
+// reach the disk before it closes, and a write or sync that fails cuts the
+// file back to its length at Open, so that the append can be tried again.
+//
+// Input that cannot be read raises 57 at once, from whichever read met it
+// (ReadTextItem, ReadIntegerItem or AtEnd); the file is then closed. A file
+// that merely ends early reads as empty items.
 #pragma once
 
 #include <cstddef>
@@ -47,8 +55,9 @@ class RecordFile {
   // Raises 53. `replacing` is for Output: Never when nobody was asked
   // whether a file of that name may be replaced.
   void Open(const std::string& name, FileMode mode, Replacing replacing = Replacing::Allowed);
-  // Flushes and closes; an Output file then replaces its target. Raises 57
-  // when any of that fails (the target is then untouched). Returns false,
+  // Flushes, syncs and closes; an Output file then replaces its target.
+  // Raises 57 when any of that fails: the target is then untouched, except
+  // when only the sync of its folder after the rename failed. Returns false,
   // having removed the temporary, when an Output file opened with
   // Replacing::Never finds that a file of its name appeared meanwhile.
   // Nothing happens when no file is open.
@@ -101,12 +110,14 @@ class RecordFile {
   void Put(std::string_view bytes);
   void FlushBuffer();
   [[noreturn]] void FailWrite();
+  [[noreturn]] void FailRead();
 
   int fd_ = -1;
   FileMode mode_ = FileMode::Input;
   std::string targetName_;   // Output: the file that Close replaces
   std::string tempName_;     // Output: the temporary written instead
   Replacing replacing_ = Replacing::Allowed;
+  long long appendStart_ = 0;   // Append: the file's length at Open
 
   InputBytes in_;
   std::size_t inCapacity_ = 0;

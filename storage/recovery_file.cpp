@@ -1,6 +1,7 @@
 #include "storage/recovery_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "console/random_clock.h"
 #include "shell/error_table.h"
+#include "storage/interrupted_calls.h"
 #include "storage/vocabulary_file.h"
 
 namespace kivo {
@@ -60,14 +62,29 @@ struct RecoveryEntry {
   fs::path path;
 };
 
-// The recovery files in `folder`, oldest first.
-std::vector<RecoveryEntry> ListRecoveryFiles(const fs::path& folder) {
+// One reading of the folder; `error` says why it stopped early.
+std::vector<RecoveryEntry> ReadRecoveryFolder(const fs::path& folder, std::error_code& error) {
   std::vector<RecoveryEntry> entries;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    auto order = OrderOf(entry.path().filename().string());
-    if (order && entry.is_regular_file(error)) entries.push_back({*order, entry.path()});
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    auto order = OrderOf(entry->path().filename().string());
+    std::error_code notRegular;
+    if (order && entry->is_regular_file(notRegular)) entries.push_back({*order, entry->path()});
   }
+  return entries;
+}
+
+// The recovery files in `folder`, oldest first; empty with `error` set when
+// the folder could not be read to its end. An interrupted reading is begun
+// again.
+std::vector<RecoveryEntry> ListRecoveryFiles(const fs::path& folder, std::error_code& error) {
+  std::vector<RecoveryEntry> entries;
+  do {
+    error.clear();
+    entries = ReadRecoveryFolder(folder, error);
+  } while (error == std::errc::interrupted);
+  // No folder yet is no recovery file yet.
+  if (error == std::errc::no_such_file_or_directory) error.clear();
+  if (error) return {};
   std::sort(entries.begin(), entries.end(),
             [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.order < b.order; });
   return entries;
@@ -107,23 +124,65 @@ bool WriteUnderNewName(const fs::path& path, const VocabularyTable& words, const
 
 void CreateFolder(const fs::path& folder) {
   std::error_code error;
-  fs::create_directories(folder, error);
+  do {
+    error.clear();
+    fs::create_directories(folder, error);
+  } while (error == std::errc::interrupted);
   if (error) throw std::runtime_error(error.message());
 }
 
-// An empty recovery file holds nothing to recover (earlier versions claimed
-// a name by creating the file empty and could end before writing it): it
-// is removed and does not count among the ones kept.
-void RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
-  std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder);
+// Whether a recovery file holds a vocabulary: it loads to its last row.
+bool HoldsVocabulary(const fs::path& path) {
+  RecordFile file;
+  VocabularyTable words(kWordCapacity);
+  VocabularyTable questions(kQuestionWordCapacity);
+  try {
+    file.Open(path.string(), FileMode::Input);
+    ReadVocabulary(file, words, questions, {});
+  } catch (const RaisedError&) {
+    return false;
+  }
+  return true;
+}
+
+// Keeps the newest `kept` files that hold a vocabulary and removes older
+// ones. Only those are counted, so that empty files never push out one that
+// holds words: an empty file holds nothing to recover (earlier versions
+// claimed a name by creating the file empty and could end before writing
+// it) and goes. A file that holds something that does not load is neither
+// counted nor removed. Returns why the folder could not be read, or "".
+std::string RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
   std::error_code error;
-  std::erase_if(entries, [&error](const RecoveryEntry& entry) {
-    if (fs::file_size(entry.path, error) != 0 || error) return false;
-    fs::remove(entry.path, error);
-    return true;
-  });
-  if (entries.size() <= kept) return;
-  for (std::size_t i = 0; i < entries.size() - kept; ++i) fs::remove(entries[i].path, error);
+  std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder, error);
+  if (error) return error.message();
+  std::size_t counted = 0;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    std::uintmax_t size = fs::file_size(entry->path, error);
+    if (error) continue;
+    bool remove = false;
+    if (size == 0) {
+      remove = true;
+    } else if (HoldsVocabulary(entry->path)) {
+      remove = ++counted > kept;
+    }
+    if (remove) fs::remove(entry->path, error);
+  }
+  return {};
+}
+
+// Writes a recovery file of the tables when they hold unkept words, and
+// remembers them as kept. Returns its path, or "" when none was needed;
+// throws std::runtime_error with the reason when it could not be written.
+fs::path KeepNow(ConversationState& state) {
+  if (!state.KeepsRecoveryFiles || !state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) return {};
+  std::string pruning;
+  fs::path folder = RecoveryFolder();
+  fs::path path = WriteRecoveryFile(folder, state.WordTable, state.QuestionWordTable, &pruning);
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
+  if (!pruning.empty()) {
+    state.ExitNotices.push_back("old recovery files in " + folder.string() + " could not be listed: " + pruning);
+  }
+  return path;
 }
 
 }  // namespace
@@ -136,17 +195,19 @@ fs::path RecoveryFolder() {
   return {};
 }
 
-fs::path NewestRecoveryFile(const fs::path& folder) {
-  std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder);
-  std::error_code error;
-  // An empty file is a name claimed by a program that ended before writing.
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (fs::file_size(entry->path, error) > 0 && !error) return entry->path;
+fs::path NewestRecoveryFile(const fs::path& folder, std::error_code& error) {
+  std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder, error);
+  // An empty file holds nothing to recover.
+  for (auto entry = entries.rbegin(); !error && entry != entries.rend(); ++entry) {
+    std::uintmax_t size = fs::file_size(entry->path, error);
+    if (error == std::errc::no_such_file_or_directory) error.clear();   // removed meanwhile
+    if (!error && size > 0) return entry->path;
   }
   return {};
 }
 
-fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words, const VocabularyTable& questions) {
+fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words, const VocabularyTable& questions,
+                           std::string* pruningProblem) {
   if (folder.empty()) throw std::runtime_error("neither XDG_STATE_HOME nor HOME is set");
   CreateFolder(folder);
   const std::string stamp = LocalStamp();
@@ -155,24 +216,31 @@ fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words,
     std::error_code error;
     if (fs::symlink_status(path, error).type() != fs::file_type::not_found) continue;
     if (!WriteUnderNewName(path, words, questions)) continue;
-    RemoveAllButNewest(folder, kRecoveryFilesKept);
+    // The file is written: whatever the pruning meets is no failure of it.
+    std::string problem = RemoveAllButNewest(folder, kRecoveryFilesKept);
+    if (pruningProblem) *pruningProblem = problem;
     return path;
   }
   throw std::runtime_error("no free name");
 }
 
 std::string KeepUnsavedWords(ConversationState& state) {
-  if (!state.KeepsRecoveryFiles || !state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) return {};
-  fs::path folder = RecoveryFolder();
   try {
-    fs::path path = WriteRecoveryFile(folder, state.WordTable, state.QuestionWordTable);
-    state.Kept.Remember(state.WordTable, state.QuestionWordTable);
-    return path.string();
+    return KeepNow(state).string();
   } catch (const std::exception& error) {
+    fs::path folder = RecoveryFolder();
     std::string where = folder.empty() ? std::string("a recovery file") : folder.string();
     state.ExitNotices.push_back("unsaved words could not be kept in " + where + ": " + error.what());
   }
   return {};
+}
+
+void KeepUnsavedWordsOrStop(ConversationState& state) {
+  try {
+    KeepNow(state);
+  } catch (const std::exception&) {
+    RaiseError(kErrorDeviceIo);
+  }
 }
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "console/utf8.h"
 #include "console/text_screen.h"
+#include "shell/error_table.h"
 #include "shell/screens.h"
 #include "storage/load_save.h"
 #include "storage/path_resolution.h"
@@ -20,7 +21,8 @@ constexpr int kLastRowBeforeClearing = 17;
 // 437: a file that is UTF-8 text is read as the code page 437 text it
 // stands for. Any other file is read byte for byte. Either way the file is
 // read from the disk once, and every item comes out upper-cased, as the
-// learner takes it, from the one upper-casing of the whole text here.
+// learner takes it, from the one upper-casing of the whole text here. A file
+// that cannot be read is error 57, not a file of other bytes.
 void ReadTextAsCp437(RecordFile& file) {
   file.ReadRestOfInput();
   std::span<char> bytes = file.BufferedInput();

@@ -199,6 +199,44 @@ TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   EXPECT_EQ(run.errors, "kivo: no recovery file in " + Recovered().string() + "\n");
 }
 
+TEST_F(RecoveryTest, EmptyFilesNeverPushOutOneThatHoldsWords) {
+  // A double signal or a failed clean-up leaves empty files; a file that
+  // holds something that does not load is left for a person to look at.
+  fs::create_directories(Recovered());
+  const std::string real = "RECOVERED-20200101-000001.KV", unloadable = "RECOVERED-20200101-000002.KV";
+  std::ofstream(Recovered() / real, std::ios::binary) << kTwoWords;
+  std::ofstream(Recovered() / unloadable, std::ios::binary) << "99999,0\r\n";
+  for (int i = 3; i <= 11; ++i) std::ofstream(Recovered() / ("RECOVERED-20200101-0000" + std::to_string(i + 10) + ".KV"));
+
+  // Two sessions with new words: the real file stays, the empty ones go.
+  for (const char* words : {" new words\r", " more words\r"}) ASSERT_EQ(e2e::RunHeadless(words, Options()).status, 0);
+  std::vector<std::string> files = RecoveryFiles();
+  ASSERT_EQ(files.size(), 4u) << ::testing::PrintToString(files);
+  EXPECT_EQ(files[0], real);
+  EXPECT_EQ(files[1], unloadable);
+  EXPECT_EQ(Read(Recovered() / real), kTwoWords);
+}
+
+// When the words cannot be kept before "#NEW" or "#LOAD" replaces them, the
+// command stops with an error on the screen and the words stay, to be saved.
+TEST_F(RecoveryTest, AKeepThatFailsStopsNewAndLoadAndKeepsTheWords) {
+  fs::create_directories(folder_ / "state");
+  std::ofstream(Recovered()) << "in the way";
+  std::ofstream(Work() / "BRAIN.KV", std::ios::binary) << kTwoWords << "12:00:00      01-01-2000\r\n";
+  for (const std::string command : {"#NEW\r", "#LOAD\rBRAIN\r"}) {
+    HeadlessRun stopped = e2e::RunHeadless(" three precious words\r" + command, Options({"--no-recovery"}));
+    EXPECT_EQ(stopped.Row(24).find("Device I/O error"), std::string::npos) << "--no-recovery keeps nothing";
+    stopped = e2e::RunHeadless(" three precious words\r" + command, Options());
+    EXPECT_NE(stopped.Row(24).find("Device I/O error"), std::string::npos) << command << stopped.output;
+    EXPECT_FALSE(Contains(stopped.output, "All Data Has Been Erased")) << stopped.output;
+
+    HeadlessRun after = e2e::RunHeadless(" three precious words\r" + command + "x#SAVE\rKEPT\r##\r", Options());
+    EXPECT_TRUE(Contains(after.output, "Words          : 3")) << command << after.output;
+    EXPECT_TRUE(Contains(Read(Work() / "KEPT.KV"), "\"PRECIOUS\"")) << command;
+    fs::remove(Work() / "KEPT.KV");
+  }
+}
+
 TEST_F(RecoveryTest, AFailedWriteIsReportedAndTheProgramStillEnds) {
   // The recovery folder's place is taken by a file.
   fs::create_directories(folder_ / "state");

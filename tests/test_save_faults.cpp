@@ -9,7 +9,9 @@
 // full-disk case by file-size limit and the read-only folder by permission
 // bits are in test_file_commands.cpp.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -109,7 +111,7 @@ class SaveFaultsTest : public ::testing::Test {
   fs::path folder_, side_;
 };
 
-TEST_F(SaveFaultsTest, AKilledSaveLeavesTheOldFileAndATemporaryNoLoadCanName) {
+TEST_F(SaveFaultsTest, AKilledSaveLeavesTheOldFileAndATemporaryThatTheNextSaveRemoves) {
   WriteFile(folder_ / "BRAIN.KV", kOldFile);
   std::string temporary = KillDuringSave(" " + ManyWords(100) + "#save\rbrain\ry", "BRAIN.KV");
   ASSERT_FALSE(temporary.empty()) << "the save never began";
@@ -119,19 +121,35 @@ TEST_F(SaveFaultsTest, AKilledSaveLeavesTheOldFileAndATemporaryNoLoadCanName) {
   // which upper-cases what is typed, can never produce.
   EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"BRAIN.KV", temporary}));
   EXPECT_NE(temporary.find("tmp"), std::string::npos);
-
-  // The next run loads the old vocabulary, not the half-written one.
-  Run("#load\rbrain\r#save\rafter\r#QUIT\r");
-  EXPECT_EQ(Body(ReadFile(folder_ / "AFTER.KV")), kOldBody);
-  // Typing the leftover's name does not reach it either.
+  // Typing the leftover's name does not reach it.
   e2e::HeadlessRun named = Run("#load\r" + temporary + "\r");
   EXPECT_NE(named.Row(24).find("File not found"), std::string::npos) << named.output;
 
-  // A later save replaces the file as usual; the leftover stays untouched.
-  const std::string leftover = ReadFile(folder_ / temporary);
-  Run("hello\r#save\rbrain\ry#QUIT\r");
-  EXPECT_EQ(Body(ReadFile(folder_ / "BRAIN.KV")), "1,0\r\n\"HELLO\",\"1\",\"\",\"1\"\r\n");
-  EXPECT_EQ(ReadFile(folder_ / temporary), leftover);
+  // The next run loads the old vocabulary, not the half-written one, and
+  // its save removes the leftover, whose lock no running save holds.
+  Run("#load\rbrain\r#save\rafter\r#QUIT\r");
+  EXPECT_EQ(Body(ReadFile(folder_ / "AFTER.KV")), kOldBody);
+  EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"AFTER.KV", "BRAIN.KV"}));
+}
+
+// Only this program's temporaries whose lock is free go: one that a running
+// save still writes stays, and so do files of any other name.
+TEST_F(SaveFaultsTest, ASaveRemovesOnlyTemporariesThatNoRunningSaveHolds) {
+  const std::vector<std::string> others = {"OTHER.KV.tmp-kivo-Zz9Yy8", "X.KV.tmpAb12Cd", "notes.tmp",
+                                           "Y.KV.tmp-kivo-short"};
+  for (const std::string& name : others) WriteFile(folder_ / name, "theirs");
+  WriteFile(folder_ / "BRAIN.KV.tmp-kivo-Ab12Cd", "half a vocabulary");
+  WriteFile(folder_ / ".tmp-kivo-Qq1Ww2", "half of one with a long name");
+  int held = open((folder_ / others[0]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  Run("hello\r#save\rfresh\r#QUIT\r");
+  close(held);
+  std::vector<std::string> expected = others;
+  expected.push_back("FRESH.KV");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(folder_), expected);
 }
 
 TEST_F(SaveFaultsTest, AKilledSaveUnderANewNameLeavesNoVocabularyOfThatName) {
