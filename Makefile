@@ -39,6 +39,7 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== bench/lines_bench.sh"; bash bench/lines_bench.sh $(BUILD)-bench/kivo
 
 # gcc's -fsanitize=undefined leaves out float-to-integer overflow; the
 # conversions of numbers and random draws are checked for it too. Every

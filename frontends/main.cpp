@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/program.h"
 #include "frontends/command_line.h"
@@ -34,6 +35,8 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
       return kivo::LoadFrontendModule(kivo::FrontendModule::Terminal);
     case kivo::FrontendChoice::Headless:
       return {kivo::MakeHeadlessFrontend(), {}};
+    case kivo::FrontendChoice::Lines:
+      return {kivo::MakeLinesFrontend(), {}};
     case kivo::FrontendChoice::Automatic:
       break;
   }
@@ -79,6 +82,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (line.frontend == kivo::FrontendChoice::Lines) {
+    // The file named is the bridge's own: read at start, written back at
+    // the end. No pacing, and no copy of the words at each line: the end
+    // never has to wait for the program.
+    line.start.keptFile = std::exchange(line.start.vocabularyFile, {});
+    line.start.fast = true;
+    line.start.copyAtPrompts = false;
+  }
   kivo::ProgramRun run(line.start);
   kivo::ProgramHost host;
   return host.Run(*frontend, run);

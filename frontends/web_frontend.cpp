@@ -32,6 +32,8 @@
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
 EM_JS(void, kivo_page_beep, (), { KivoPage.beep(); });
+// A new line of the conversation for screen readers, announced once.
+EM_JS(void, kivo_page_announce, (const char* text), { KivoPage.announce(UTF8ToString(text)); });
 EM_JS(void, kivo_page_program_ended, (int status, const char* errorText),
       { KivoPage.programEnded(status, UTF8ToString(errorText)); });
 // Gives the page its thread back until a key may have arrived; files
@@ -45,7 +47,7 @@ namespace {
 // pacing of a load), it lets the page draw and take keys this often.
 constexpr double kYieldMilliseconds = 50;
 
-class WebFrontend final : public Frontend {
+class WebFrontend final : public Frontend, public ConversationEvents {
  public:
   void PageChanged() override {
     kivo_page_request_frame();
@@ -58,12 +60,19 @@ class WebFrontend final : public Frontend {
   void RingBell() override { kivo_page_beep(); }
   void Wake() override {}
   void RunLoop(ProgramHost&) override {}   // the program runs on the page's thread
+  ConversationEvents* Listener() override { return this; }
 
   void Finish(int status, const std::string& errorText) override {
     Keyboard().SetWaitFunction(nullptr);
     kivo_page_request_frame();
     kivo_page_program_ended(status, errorText.c_str());
   }
+
+  // The conversation's new lines, each announced once; the rows of the
+  // screen's text copy change too often to be a live region themselves.
+  void LineTaken(const std::string& line) override { kivo_page_announce(ShownAsUtf8("USER: " + line).c_str()); }
+  void ReplyMade(const std::string& text) override { kivo_page_announce(ShownAsUtf8("KIVO: " + text).c_str()); }
+  void NoticeShown(const std::string& text, Notice) override { kivo_page_announce(ShownAsUtf8(text).c_str()); }
 
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
