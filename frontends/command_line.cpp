@@ -24,10 +24,11 @@ const char* const kUsage =
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
-    "At the prompt, type #? for the list of commands and #QUIT to end.\n"
-    "\n"
     "A chat bridge: a chat's lines come through a FIFO, each reply is posted:\n"
-    "  mkfifo in; kivo --lines brain.kv <>in | while read -r r; do post \"$r\"; done\n";
+    "  mkfifo in; kivo --lines brain.kv <>in | while read -r r; do post \"$r\"; done\n"
+    "\n"
+    "At the prompt, type #? for the list of commands and #QUIT to end.\n"
+    "See man kivo for every command and key.\n";
 
 const char* const kVersion = "kivo 2.4\n";
 

@@ -24,8 +24,8 @@ bool DisplayNamed() {
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 // The front-end to run in: the one asked for, or the window, else the
-// terminal, else headless. Null (with the reason when there is one beyond
-// the front-end's own) when the one asked for cannot be used here.
+// terminal, else headless. Null, with the reason, when the one asked for
+// cannot be used here.
 kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   switch (choice) {
     case kivo::FrontendChoice::Window:
@@ -41,7 +41,10 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
       break;
   }
   if (DisplayNamed()) {
-    if (auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window); window.frontend) return window;
+    auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window);
+    if (window.frontend) return window;
+    // A display was named, so a window was expected: say why there is none.
+    std::fprintf(stderr, "kivo: no window: %s\n", window.whyNot.c_str());
   }
   if (OnTerminal()) {
     if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.frontend) return terminal;
@@ -67,11 +70,22 @@ int main(int argc, char** argv) {
     case kivo::CommandLine::Action::Run:
       break;
   }
+  if (line.frontend == kivo::FrontendChoice::Lines) {
+    // The file named is the bridge's own: read at start, written back at
+    // the end. No pacing, and no copy of the words at each line: the end
+    // never has to wait for the program.
+    line.start.keptFile = std::exchange(line.start.vocabularyFile, {});
+    line.start.fast = true;
+    line.start.copyAtPrompts = false;
+  }
   if (line.start.recover) {
     if (std::string problem = kivo::ChooseRecoveryFile(line.start); !problem.empty()) {
       std::fprintf(stderr, "kivo: %s\n", problem.c_str());
       return 1;
     }
+    // Said now, before a terminal front-end takes the screen: the line is
+    // then still there when the terminal is given back.
+    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.vocabularyFile.c_str());
   }
 
   auto [frontend, whyNot] = ChooseFrontend(line.frontend);
@@ -82,14 +96,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (line.frontend == kivo::FrontendChoice::Lines) {
-    // The file named is the bridge's own: read at start, written back at
-    // the end. No pacing, and no copy of the words at each line: the end
-    // never has to wait for the program.
-    line.start.keptFile = std::exchange(line.start.vocabularyFile, {});
-    line.start.fast = true;
-    line.start.copyAtPrompts = false;
-  }
   kivo::ProgramRun run(line.start);
   kivo::ProgramHost host;
   return host.Run(*frontend, run);

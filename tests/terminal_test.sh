@@ -2,7 +2,7 @@
 # The terminal front-end as a person meets it, in a tmux pane of 80x25:
 # the frames drawn with box characters, the greeting, a typed line and its
 # reply in their colours, the line editor's keys, a typed accent, the bell,
-# a terminal too small and then larger again, keys typed during a long
+# a terminal too small (keys held) and then larger again, keys typed during a long
 # import, and the terminal left usable after #QUIT, SIGHUP and a crash;
 # unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM, killed
 # tmux sessions and two signals at once, and said so once the terminal is back.
@@ -161,12 +161,20 @@ keys DC
 for _ in $(seq 50); do [ -e "$work/bell" ] && break; sleep 0.1; done
 if [ -e "$work/bell" ]; then echo "ok: bell"; else fail "Delete at the end of the line rang no bell"; fi
 
-# Too small: a message; larger again: the page, centred.
+# Too small: a message, and keys typed meanwhile are held (Delete at the
+# end of the line would ring the bell at once); larger again: the page,
+# centred, and the held keys go through as typed.
 t resize-window -t kivo -x 60 -y 20
 wait_text "at least 80x24 characters." && echo "ok: message in a small terminal"
+rm -f "$work/bell"
+typed "held keys"
+keys DC Enter
+sleep 1
+if [ -e "$work/bell" ]; then fail "keys typed into a too small terminal were taken"; else echo "ok: keys held while too small"; fi
 t resize-window -t kivo -x 100 -y 30
 wait_row 3 "          $frame_top"
 wait_row 6 "           KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && echo "ok: page back and centred"
+wait_text " KIVO: HELD KEYS." && [ -e "$work/bell" ] && echo "ok: held keys go through once the terminal is large enough"
 t resize-window -t kivo -x 80 -y 25
 wait_row 1 "$frame_top"
 
