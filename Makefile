@@ -41,6 +41,7 @@ bench: deps-bench
 	@for b in $(BUILD)-bench/bench/bench_*; do echo "== $$b"; $$b; done
 	@echo "== #TEXT of two 10 MB texts against wc -w and a table-driven read-and-split (CPU time, median of 11)"
 	@scripts/import_speed.sh $(BUILD)-bench/kivo 11
+	@echo "== bench/lines_bench.sh"; bash bench/lines_bench.sh $(BUILD)-bench/kivo
 
 # gcc's -fsanitize=undefined leaves out float-to-integer overflow; the
 # conversions of numbers and random draws are checked for it too. Every

@@ -33,6 +33,7 @@ void PrintReply(ConversationState& state) {
   screen.SetColour(state.ProgramColour, state.BackColour);
   screen.PrintText(kSpeakerTag);
   screen.PrintText(state.LastReply, Ending::NewLine);
+  state.Events->ReplyMade(state.LastReply);
 }
 
 // Gets this turn's line: from the keyboard, or the next import item. Returns
@@ -50,6 +51,7 @@ bool ReadTurnLine(ConversationState& state) {
   screen.SetColour(state.UserColour, state.BackColour);
   state.Events->PromptShown();
   state.CurrentLine = ReadLine(kUserPrompt);
+  state.Events->LineTaken(state.CurrentLine);
   return true;
 }
 

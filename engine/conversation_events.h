@@ -16,8 +16,10 @@ class ConversationEvents {
   virtual void LineTaken(const std::string& /*line*/) {}
   // A reply was shown: its text, as after " KIVO: ".
   virtual void ReplyMade(const std::string& /*text*/) {}
-  // A notice or an error message was shown in the conversation window.
-  virtual void NoticeShown(const std::string& /*text*/) {}
+  // A message was shown in the notice box: a status ("Loading...") or an
+  // error's message.
+  enum class Notice { Status, Error };
+  virtual void NoticeShown(const std::string& /*text*/, Notice /*kind*/) {}
   // The program waits for a single key (a page, a question, an error report).
   virtual void WaitingForKey() {}
   // The program has ended with this status (on every way out).

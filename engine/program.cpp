@@ -1,13 +1,19 @@
 #include "engine/program.h"
 
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 #include <utility>
 
 #include "console/keyboard.h"
 #include "engine/program_end.h"
+#include "console/random_clock.h"
+#include "shell/error_table.h"
 #include "storage/atomic_save.h"
 #include "storage/recovery_file.h"
+#include "storage/vocabulary_file.h"
 
 namespace kivo {
 
@@ -29,6 +35,38 @@ void FillTable(VocabularyTable& table, const std::vector<WordRow>& rows) {
                     [&rows](int row, WordRow& cells) { cells = rows[static_cast<std::size_t>(row - 1)]; });
 }
 
+// The kept file's words, when it exists; a file that cannot be read ends
+// the run before it starts.
+void LoadKeptFile(ConversationState& state, const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return;
+  RecordFile file;
+  try {
+    file.Open(path, FileMode::Input);
+    ReadVocabulary(file, state.WordTable, state.QuestionWordTable, nullptr);
+    file.Close();
+  } catch (const RaisedError& failure) {
+    file.Discard();
+    throw std::runtime_error(path + ": " + ErrorText(failure.number));
+  }
+  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
+}
+
+// Writes the tables back to the kept file, replacing it only once complete.
+void SaveKeptFile(ConversationState& state, const std::string& path) {
+  RecordFile file;
+  try {
+    file.Open(path, FileMode::Output);
+    WriteVocabulary(file, state.WordTable, state.QuestionWordTable, [] { return std::pair{TimeText(), DateText()}; },
+                    nullptr);
+    file.Close();
+    state.Kept.Remember(state.WordTable, state.QuestionWordTable);
+  } catch (const RaisedError& failure) {
+    file.Discard();
+    state.ExitNotices.push_back("the words could not be written to " + path + ": " + ErrorText(failure.number));
+  }
+}
+
 }  // namespace
 
 // Takes the copy for a forced end at each prompt, then tells the listener.
@@ -43,7 +81,7 @@ class ProgramRun::Events final : public ConversationEvents {
   }
   void LineTaken(const std::string& line) override { listener->LineTaken(line); }
   void ReplyMade(const std::string& text) override { listener->ReplyMade(text); }
-  void NoticeShown(const std::string& text) override { listener->NoticeShown(text); }
+  void NoticeShown(const std::string& text, Notice kind) override { listener->NoticeShown(text, kind); }
   void WaitingForKey() override { listener->WaitingForKey(); }
   void ProgramEnded(int status) override { listener->ProgramEnded(status); }
 
@@ -66,6 +104,10 @@ void ProgramRun::SetListener(ConversationEvents* listener) {
 void ProgramRun::Run() {
   ConversationState& state = *state_;
   try {
+    if (!options_.keptFile.empty()) {
+      LoadKeptFile(state, options_.keptFile);
+      keptFileLoaded_ = true;   // from here on the file may be written back
+    }
     StartUp(state, options_);
     RunConversation(state);
   } catch (const KeyboardInterrupt&) {
@@ -88,6 +130,7 @@ void ProgramRun::Run() {
 // this copy; the words of a line being learned when it came are lost with
 // that line, but never a file's worth.
 void ProgramRun::CopyUnsavedWords() {
+  if (!options_.copyAtPrompts) return;
   ConversationState& state = *state_;
   std::vector<WordRow> words, questions;
   if (state.KeepsRecoveryFiles && state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) {
@@ -108,6 +151,9 @@ void ProgramRun::FinishRun() {
   state.OpenFile.Discard();
   if (recoveryDone_) return;   // a forced end kept the words already
   recoveryDone_ = true;
+  if (keptFileLoaded_ && state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) {
+    SaveKeptFile(state, options_.keptFile);
+  }
   std::string path = KeepUnsavedWords(state);
   if (!path.empty()) state.ExitNotices.push_back(KeptNotice(path));
 }

@@ -49,6 +49,7 @@ class ProgramRun {
   void CopyUnsavedWords();   // at each prompt, on the program's thread
 
   StartOptions options_;
+  bool keptFileLoaded_ = false;
   std::unique_ptr<ConversationState> state_;   // large: kept off the stack
   std::unique_ptr<Events> events_;
 

@@ -14,6 +14,13 @@ struct StartOptions {
   bool recover = false;         // load the newest recovery file (ChooseRecoveryFile names it)
   bool keepRecoveryFiles = true;
   bool fast = false;            // no pacing of load and save
+  // The chat bridge's file: the tables are read from it before start-up
+  // (when it exists) and written back to it, atomically, when the program
+  // ends with words it does not hold yet.
+  std::string keptFile;
+  // A copy of the unsaved words at each prompt, for an end that cannot
+  // wait for the program (see ProgramRun::KeepUnsavedWordsNow).
+  bool copyAtPrompts = true;
 };
 
 // Reads "/L:NAME" and "/A" from the command line (the arguments joined by

@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --window       show the program in a window (the default where one can open)\n"
     "  --terminal     show the program in this terminal\n"
     "  --headless     no display: keys from standard input, the screen printed at end\n"
+    "  --lines [FILE] chat bridge: each input line is typed, each reply is one output\n"
+    "                 line; FILE keeps the words (loaded at start, written at end)\n"
     "  --fast         load and save without the pause after each record\n"
     "  --recover      load the newest recovery file (unsaved words kept at an exit)\n"
     "  --no-recovery  keep no recovery file when the program ends with unsaved words\n"
@@ -29,6 +31,9 @@ const char* const kUsage =
     "  --top [N]      with --map: only the N words with most links (150 without N)\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
+    "\n"
+    "A chat bridge: a chat's lines come through a FIFO, each reply is posted:\n"
+    "  mkfifo in; kivo --lines brain.kv <>in | while read -r r; do post \"$r\"; done\n"
     "\n"
     "At the prompt, type #? for the list of commands and #QUIT to end.\n"
     "See man kivo for every command and key.\n";
@@ -52,6 +57,8 @@ bool TakeArgument(std::string_view argument, CommandLine& line) {
     line.frontend = FrontendChoice::Terminal;
   } else if (argument == "--headless") {
     line.frontend = FrontendChoice::Headless;
+  } else if (argument == "--lines") {
+    line.frontend = FrontendChoice::Lines;
   } else if (argument == "--fast") {
     start.fast = true;
   } else if (argument == "--recover") {

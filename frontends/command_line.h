@@ -14,7 +14,7 @@
 
 namespace kivo {
 
-enum class FrontendChoice { Automatic, Window, Terminal, Headless };
+enum class FrontendChoice { Automatic, Window, Terminal, Headless, Lines };
 
 struct CommandLine {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };

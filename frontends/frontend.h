@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/conversation_events.h"
 #include "frontends/paste_feeder.h"
 
 namespace kivo {
@@ -36,9 +37,13 @@ class Frontend {
   // queued: may add keys, or throw ProgramEnd (the headless front-end's end
   // of input). Null when the front-end's keys come from its loop.
   virtual PasteFeeder::Refill Refill() { return nullptr; }
+  // Who hears the conversation's events (on the program's thread), or null.
+  virtual ConversationEvents* Listener() { return nullptr; }
 };
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend();
+// The chat bridge (--lines): lines in, replies out (lines_frontend.cpp).
+std::unique_ptr<Frontend> MakeLinesFrontend();
 // These return null when the window or the terminal cannot be used here,
 // with the reason in `whyNot` in a few words ("standard input is not a
 // terminal"). They are built into the shared modules kivo-window.so and

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/program.h"
 #include "frontends/command_line.h"
@@ -39,6 +40,8 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
       return kivo::LoadFrontendModule(kivo::FrontendModule::Terminal);
     case kivo::FrontendChoice::Headless:
       return {kivo::MakeHeadlessFrontend(), {}};
+    case kivo::FrontendChoice::Lines:
+      return {kivo::MakeLinesFrontend(), {}};
     case kivo::FrontendChoice::Automatic:
       break;
   }
@@ -103,6 +106,14 @@ int main(int argc, char** argv) {
       return 2;
     case kivo::CommandLine::Action::Run:
       break;
+  }
+  if (line.frontend == kivo::FrontendChoice::Lines) {
+    // The file named is the bridge's own: read at start, written back at
+    // the end. No pacing, and no copy of the words at each line: the end
+    // never has to wait for the program.
+    line.start.keptFile = std::exchange(line.start.vocabularyFile, {});
+    line.start.fast = true;
+    line.start.copyAtPrompts = false;
   }
   if (line.start.recover) {
     if (std::string problem = kivo::ChooseRecoveryFile(line.start); !problem.empty()) {

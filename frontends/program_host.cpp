@@ -36,6 +36,7 @@ EndRequests::Step EndRequests::Take(int signal, Clock::time_point when) {
 
 void ProgramHost::Connect(Frontend& frontend) {
   frontend_ = &frontend;
+  run_->SetListener(frontend.Listener());
   Keyboard().Reset();   // a run starts with no keys and no interruption
   Screen().SetChangeListener([&frontend] { frontend.PageChanged(); });
   Screen().SetBeepHandler([&frontend] { frontend.RingBell(); });

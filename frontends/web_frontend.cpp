@@ -33,6 +33,8 @@
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
 EM_JS(void, kivo_page_beep, (), { KivoPage.beep(); });
+// A new line of the conversation for screen readers, announced once.
+EM_JS(void, kivo_page_announce, (const char* text), { KivoPage.announce(UTF8ToString(text)); });
 EM_JS(void, kivo_page_program_ended, (int status, const char* errorText),
       { KivoPage.programEnded(status, UTF8ToString(errorText)); });
 // Gives the page its thread back until a key may have arrived; files
@@ -49,7 +51,7 @@ constexpr double kYieldMilliseconds = 50;
 // items (about a microsecond each) bring a look well within the interval.
 constexpr int kChangesPerClockLook = 64;
 
-class WebFrontend final : public Frontend {
+class WebFrontend final : public Frontend, public ConversationEvents {
  public:
   // An import changes the screen once per item (its spinner), so calls into
   // the page's script are kept few: one frame request until the frame is
@@ -70,12 +72,19 @@ class WebFrontend final : public Frontend {
   void RingBell() override { kivo_page_beep(); }
   void Wake() override {}
   void RunLoop(ProgramHost&) override {}   // the program runs on the page's thread
+  ConversationEvents* Listener() override { return this; }
 
   void Finish(int status, const std::string& errorText) override {
     Keyboard().SetWaitFunction(nullptr);
     kivo_page_request_frame();
     kivo_page_program_ended(status, errorText.c_str());
   }
+
+  // The conversation's new lines, each announced once; the rows of the
+  // screen's text copy change too often to be a live region themselves.
+  void LineTaken(const std::string& line) override { kivo_page_announce(ShownAsUtf8("USER: " + line).c_str()); }
+  void ReplyMade(const std::string& text) override { kivo_page_announce(ShownAsUtf8("KIVO: " + text).c_str()); }
+  void NoticeShown(const std::string& text, Notice) override { kivo_page_announce(ShownAsUtf8(text).c_str()); }
 
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });

@@ -23,6 +23,8 @@ void ReportError(ConversationState& state, int number) {
   screen.ClearTextWindow();
 
   ShowNoticeMessage(state, ErrorText(number), 12);
+  state.Events->NoticeShown(ErrorText(number), ConversationEvents::Notice::Error);
+  state.Events->WaitingForKey();
   Keyboard().WaitKey();
   Keyboard().ReadKey();
   ShowNoticeMessage(state, kNoticeLine, 15);

@@ -44,6 +44,7 @@ void PrintListHeading(const ConversationState& state, bool continuation) {
 
 void ListPageBreak(const ConversationState& state) {
   Screen().PrintText("Press any key...", Ending::NewLine);
+  state.Events->WaitingForKey();
   WaitForOneKey();
   ClearConversation(state.BackColour);
   PrintListHeading(state, true);
@@ -104,6 +105,7 @@ void ShowInformationPage(ConversationState& state, int preparedPage, void (*draw
   } else {
     screen.SetPages(-1, preparedPage);
   }
+  state.Events->WaitingForKey();
   waitForKey();
   const int mainPage = MainPage(state);
   screen.SetPages(state.PagesOnDemand ? mainPage : -1, mainPage);
@@ -140,6 +142,7 @@ void ReviewPages(ConversationState& state) {
   }
   for (int page = 0; page < kPageCount; ++page) {
     screen.SetPages(-1, page);
+    state.Events->WaitingForKey();
     WaitForOneKey();
   }
   screen.SetPages(1, 1);

@@ -55,6 +55,7 @@ bool AskToOverwrite(ConversationState& state) {
   EnterFileErrorHandling(state);
   screen.PrintText("File Already Exists!", Ending::NewLine);
   screen.PrintText("Overwrite? (Y/N) ");
+  state.Events->WaitingForKey();
   Keyboard().WaitKey();
   std::string key = AsciiUpperCase(Keyboard().ReadKey());
   bool yes = key == "Y";
@@ -156,6 +157,7 @@ void LoadVocabulary(ConversationState& state) {
   KeepUnsavedWordsOrStop(state);
 
   ShowNoticeMessage(state, "Loading...", kStatusColour);
+  state.Events->NoticeShown("Loading...", ConversationEvents::Notice::Status);
   UseUserColours(state);
   // Read into copies, which take the tables' place only once the whole file
   // was read: a read that fails leaves the vocabulary as it was.
@@ -181,6 +183,7 @@ void SaveVocabulary(ConversationState& state) {
   const std::string path = NameTheFile(state);
 
   ShowNoticeMessage(state, "Saveing...", kStatusColour);
+  state.Events->NoticeShown("Saveing...", ConversationEvents::Notice::Status);
   UseUserColours(state);
   // An existing file is replaced only by the finished new one (Close
   // renames it over the old), so the answer Y deletes nothing. A file that
@@ -207,6 +210,8 @@ void FileErrorHandler(ConversationState& state, int number) {
   std::string message = ErrorText(number);
   if (number == kErrorFileNotFound) message += " : " + state.ErrorFileName;
   ShowNoticeMessage(state, message, kErrorColour);
+  state.Events->NoticeShown(message, ConversationEvents::Notice::Error);
+  state.Events->WaitingForKey();
   Keyboard().WaitKey();
   Keyboard().ReadKey();
   ShowNoticeMessage(state, kNoticeLine, kStatusColour);

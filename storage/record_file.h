@@ -71,8 +71,8 @@ class RecordFile {
   bool AtEnd();
   // Input: reads the rest of the file into memory, so that a text can be
   // looked at and changed as a whole before its items are read, without
-  // reading the file twice. The rest is the size taken at open; a read
-  // that fails ends the data there, as reading item by item does.
+  // reading the file twice. The rest is the size taken at open; a file
+  // that shrank since ends there, and a read that fails raises 57.
   void ReadRestOfInput();
   // Input: the bytes not read yet that are in memory, to be looked at or
   // changed in place.

@@ -47,6 +47,7 @@ void ImportText(ConversationState& state) {
   state.ImportActive = true;
   // The notice window stays set: the spinner and the no-words reply go there.
   ShowNoticeMessage(state, "Loading...", 15);
+  state.Events->NoticeShown("Loading...", ConversationEvents::Notice::Status);
   screen.SetColour(state.UserColour, state.BackColour);
   EndFileCommand(state);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/program_end.h"
 #include "support.h"
 
 namespace kivo {
@@ -58,7 +59,7 @@ TEST(EndRequestsTest, RepeatsAndHangupsAreOneRequestOnlyALateInterruptOrTermInsi
 // notice its end).
 class ScriptedFrontend final : public Frontend {
  public:
-  enum class WhenDone { WaitForWake, Hang };
+  enum class WhenDone { WaitForWake, Hang, EndOfInput };
   ScriptedFrontend(std::deque<std::string> keys, WhenDone whenDone, std::function<void()> atEnd)
       : keys_(std::move(keys)), whenDone_(whenDone), atEnd_(std::move(atEnd)) {}
 
@@ -70,6 +71,8 @@ class ScriptedFrontend final : public Frontend {
     wake_.notify_all();
   }
   void RunLoop(ProgramHost& host) override { host.WaitUntilStopping(); }
+  ConversationEvents* Listener() override { return listener; }
+  ConversationEvents* listener = nullptr;
   PasteFeeder::Refill Refill() override {
     return [this](PasteFeeder& feeder) {
       if (!keys_.empty()) {
@@ -78,6 +81,7 @@ class ScriptedFrontend final : public Frontend {
         return;
       }
       if (atEnd_) std::exchange(atEnd_, nullptr)();
+      if (whenDone_ == WhenDone::EndOfInput) throw ProgramEnd{0};
       if (whenDone_ == WhenDone::Hang) {
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
       }
@@ -175,6 +179,40 @@ TEST_F(ProgramHostTest, AnInsistingEndStillKeepsTheWordsFirst) {
       },
       ::testing::ExitedWithCode(128 + SIGTERM), "unsaved words kept in .*RECOVERED-");
   ExpectOneRecoveryFileWith({"KEPT", "WORDS"});
+}
+
+// What a listener hears of a session: the conversation as events, in order,
+// without reading the screen.
+class Recorder final : public ConversationEvents {
+ public:
+  std::vector<std::string> heard;
+  void PromptShown() override { heard.push_back("prompt"); }
+  void LineTaken(const std::string& line) override { heard.push_back("line " + line); }
+  void ReplyMade(const std::string& text) override { heard.push_back("reply " + text); }
+  void NoticeShown(const std::string& text, Notice kind) override {
+    heard.push_back((kind == Notice::Error ? "error " : "notice ") + text);
+  }
+  void WaitingForKey() override { heard.push_back("key wait"); }
+  void ProgramEnded(int status) override { heard.push_back("ended " + std::to_string(status)); }
+};
+
+TEST_F(ProgramHostTest, TheConversationIsToldAsEvents) {
+  std::deque<std::string> keys = TypedLine("hello there");
+  for (const char* line : {"#error 53\r", " \r", "#quit\r"}) {
+    for (const char* c = line; *c; ++c) keys.emplace_back(1, *c);
+  }
+  ScriptedFrontend frontend(keys, ScriptedFrontend::WhenDone::EndOfInput, nullptr);
+  ProgramRun run(Options());
+  Recorder recorder;
+  frontend.listener = &recorder;
+  ProgramHost host;
+  EXPECT_EQ(host.Run(frontend, run), 0);
+  EXPECT_EQ(recorder.heard, (std::vector<std::string>{
+                                "key wait",   // the version page
+                                "prompt", "line hello there", "reply HELLO THERE.",
+                                "prompt", "line #error 53", "error File not found", "key wait",
+                                "prompt", "line ", "reply HELLO THERE.",
+                                "prompt", "line #quit", "ended 0"}));
 }
 
 }  // namespace

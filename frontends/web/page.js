@@ -290,6 +290,29 @@ var KivoPage = (function () {
 
   // ---- The page ----
 
+  // The conversation's lines as the program tells them, each announced once
+  // by a polite log (the screen's text copy is no live region: a scrolling
+  // window rewrites most of its rows at every line). The log keeps the last
+  // kAnnouncedLines.
+  const kAnnouncedLines = 100;
+  function announce(text) {
+    let log = document.getElementById('conversation-log');
+    if (!log) {
+      log = document.createElement('div');
+      log.id = 'conversation-log';
+      log.className = 'visually-hidden';
+      log.setAttribute('role', 'log');
+      log.setAttribute('aria-live', 'polite');
+      log.setAttribute('aria-label', 'Conversation');
+      element('screen-text').after(log);
+      element('rows-window').removeAttribute('aria-live');
+    }
+    const line = document.createElement('p');
+    line.textContent = text;
+    log.appendChild(line);
+    while (log.childElementCount > kAnnouncedLines) log.firstElementChild.remove();
+  }
+
   function say(message) {
     element('status').textContent = message;
   }
@@ -336,6 +359,7 @@ var KivoPage = (function () {
   const page = {
     requestFrame: requestFrame,
     beep: beep,
+    announce: announce,
     keyArrival: keyArrival,
     programEnded: programEnded,
     persist: persist,

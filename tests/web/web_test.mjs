@@ -148,8 +148,8 @@ async function main() {
 
     await typeLine(page, 'hello there');
     check(await waitForScreen(page, 'KIVO: HELLO THERE.'), 'hello there gets KIVO: HELLO THERE.', await screenText(page));
-    check(await page.locator('#rows-window[aria-live="polite"]').innerText().then((t) => t.includes('HELLO THERE.')),
-          'the reply is in the polite live region of conversation rows');
+    check(await page.locator('#conversation-log[aria-live="polite"]').innerText().then((t) => t.includes('KIVO: HELLO THERE.')),
+          'the reply is in the polite live log of the conversation');
 
     // --- the line editor's keys and the beep ------------------------------
     const beepsBefore = await page.evaluate(() => KivoPage.beeps);
@@ -290,6 +290,19 @@ async function main() {
     ].join('\n') + '\n';
     const report = checkCells(shot, { x: Math.round(box.x), y: Math.round(box.y) }, scale, cells);
     check(report === '', 'the screenshot shows unifont glyphs in the palette colours, sharp', report);
+
+    // --- screen readers hear each new line once, also once the window scrolls
+    await page.keyboard.press('Escape');
+    for (let n = 1; n <= 12; ++n) {
+      await typeLine(page, `line number ${n}`);
+      await waitForScreen(page, `USER: ? line number ${n}`);
+    }
+    const logged = await page.locator('#conversation-log').innerText();
+    const once = [...Array(12).keys()].every((n) => logged.split('\n').filter((l) => l === `USER: line number ${n + 1}`).length === 1);
+    const replies = logged.split('\n').filter((l) => l.startsWith('KIVO: ')).length;
+    const rowsLive = await page.locator('#rows-window').getAttribute('aria-live');
+    check(once && replies >= 12 && rowsLive === null,
+          'each new line and reply is announced once by the live log, not by the screen rows', logged);
 
     // --- the end: #QUIT after a typed line; keys and a paste that come
     // later are ignored, and nothing touches the ended program's memory ----
