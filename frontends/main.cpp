@@ -11,6 +11,11 @@
 #include "frontends/command_line.h"
 #include "frontends/frontend_modules.h"
 #include "frontends/program_host.h"
+#include "shell/error_table.h"
+#include "storage/load_save.h"
+#include "storage/path_resolution.h"
+#include "storage/vocabulary_file.h"
+#include "storage/word_map.h"
 
 namespace {
 
@@ -49,6 +54,38 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   return {kivo::MakeHeadlessFrontend(), {}};
 }
 
+// --map: the vocabulary file's words as a DOT graph on standard output,
+// without a front-end. The file (given, or the recovery file chosen) is
+// named as at start-up.
+int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
+  const std::string& typed = start.vocabularyFile;
+  const std::string named = kivo::ApplyDefaultExtension(typed);
+  auto words = std::make_unique<kivo::VocabularyTable>(kivo::kWordCapacity);
+  auto questions = std::make_unique<kivo::VocabularyTable>(kivo::kQuestionWordCapacity);
+  try {
+    kivo::ReadVocabularyFile(kivo::ResolvePath(typed, named), *words, *questions);
+  } catch (const kivo::RaisedError& error) {
+    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.number).c_str());
+    return 1;
+  }
+  const std::string typedAround = choice.around;
+  choice.around = kivo::WordFromUtf8(typedAround);
+  if (!choice.around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.around)) {
+    std::fprintf(stderr, "kivo: %s does not hold the word %s\n", typed.c_str(), typedAround.c_str());
+    return 1;
+  }
+  if (choice.around.empty() && choice.top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
+    std::fprintf(stderr, "kivo: %d words make a dense map; --top draws the %d with most links\n",
+                 words->Count() + questions->Count(), kivo::kWordMapDefaultTop);
+  }
+  std::string dot = kivo::WordMapDot(*words, *questions, choice);
+  if (std::fwrite(dot.data(), 1, dot.size(), stdout) != dot.size() || std::fflush(stdout) != 0) {
+    std::perror("kivo: standard output");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +113,7 @@ int main(int argc, char** argv) {
     // then still there when the terminal is given back.
     std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.vocabularyFile.c_str());
   }
+  if (line.wordMap) return PrintWordMap(line.start, line.mapChoice);
 
   auto [frontend, whyNot] = ChooseFrontend(line.frontend);
   if (!frontend) {

@@ -32,6 +32,8 @@ done
 dpkg-deb -f "$deb" Depends | tee "$work/depends"
 grep -q "libsdl2" "$work/depends"
 grep -q "libncursesw" "$work/depends"
+if grep -q "graphviz" "$work/depends"; then echo "graphviz is recommended, not a dependency"; exit 1; fi
+[ "$(dpkg-deb -f "$deb" Recommends)" = "graphviz" ]
 "$root/usr/bin/kivo" --version
 printf '\rhello there\r#QUIT\r' | "$root/usr/bin/kivo" --headless --no-recovery | grep -q "KIVO: HELLO THERE."
 echo "check_package: $(basename "$deb") passed"

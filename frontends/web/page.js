@@ -211,6 +211,15 @@ var KivoPage = (function () {
     keysAdded();
   }
 
+  // The word map's DOT text (word_map.js, loaded when the map is opened).
+  function wordMapDot(around, depth, top) {
+    const size = lengthBytesUTF8(around) + 1, at = _malloc(size);
+    stringToUTF8(around, at, size);
+    const dot = UTF8ToString(_kivo_web_word_map(at, depth, top));
+    _free(at);
+    return dot;
+  }
+
   // Returns true when the key was the program's.
   function pressKey(event) {
     const key = event.key;
@@ -315,6 +324,9 @@ var KivoPage = (function () {
         canvas.focus();
       });
     });
+    element('map-button').addEventListener('click', function () {
+      import('./word_map.js').then(function (map) { return map.openWordMap(page); });
+    });
     say('Loading Kivotalk...');
   }
 
@@ -327,6 +339,7 @@ var KivoPage = (function () {
     keyArrival: keyArrival,
     programEnded: programEnded,
     persist: persist,
+    wordMapDot: wordMapDot,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,
