@@ -1,6 +1,6 @@
 // The page's side of the web edition, placed in kivo.js ahead of the
-// program (emcc --pre-js). It keeps the program's folder in the browser's
-// storage, draws the frames the program paints on the canvas, keeps a text
+// program (emcc --pre-js, after folder.js). It mounts the program's folder
+// (folder.js keeps it in the browser's storage), draws the frames the program paints on the canvas, keeps a text
 // copy of the screen for screen readers, turns keyboard events and pastes
 // into keys, plays the beep, and offers upload and download of the folder's
 // files.
@@ -19,70 +19,62 @@ var KivoPage = (function () {
 
   const element = (id) => document.getElementById(id);
 
-  // ---- The program's folder, kept in IndexedDB ----
+  // ---- The program's folder (folder.js keeps it in IndexedDB) ----
 
   Module.preRun = [].concat(Module.preRun || [], function mountFolder() {
-    FS.mkdir(kFolder);
-    FS.mount(IDBFS, {}, kFolder);
+    // Recovery files go to $XDG_STATE_HOME/kivotalk: the stored folder.
+    ENV.XDG_STATE_HOME = '/';
     addRunDependency('kivo-folder');
-    FS.syncfs(true, function (error) {
-      if (error) console.warn('Kivotalk: the stored folder could not be read:', error);
-      FS.chdir(kFolder);
+    KivoFolder.mount().then(function (problem) {
+      if (problem) say('This browser keeps no files for the page (' + problem + '): saved files last until the tab closes.');
       removeRunDependency('kivo-folder');
       showFiles();
     });
   });
 
-  let syncing = null, syncAgain = false, persistTimer = 0;
-
-  // Copies the folder to IndexedDB; one copy runs at a time, and a request
-  // during one runs another after it.
-  function persist() {
-    if (syncing) {
-      syncAgain = true;
-      return syncing;
-    }
-    syncing = new Promise(function (resolve) {
-      FS.syncfs(false, function (error) {
-        if (error) console.warn('Kivotalk: the folder could not be stored:', error);
-        resolve();
-      });
-    }).then(function () {
-      syncing = null;
-      showFiles();
-      if (syncAgain) {
-        syncAgain = false;
-        return persist();
-      }
-    });
-    return syncing;
+  // Brings memory and the stored folder in step, when the program is not
+  // in the middle of something (it waits for a key, or has ended); else
+  // the next key wait does it.
+  function inStepWhenIdle() {
+    if (!keyWaiter && !page.ended) return Promise.resolve();
+    return KivoFolder.inStep().catch(function () {}).then(showFiles);
   }
-
-  function persistSoon() {
-    clearTimeout(persistTimer);
-    persistTimer = setTimeout(persist, kPersistDelayMs);
-  }
+  KivoFolder.onChange(function (here) {
+    if (here) showFiles();
+    else inStepWhenIdle();
+  });
 
   // A file's name in the folder: the last part of the given name, in upper
   // case like the names the program gives its files.
   function folderName(name) {
     const base = String(name).split(/[\\/]/).pop().toUpperCase();
-    return base === '.' || base === '..' ? '' : base;
+    return base === '.' || base === '..' || KivoFolder.isTemporary(base) ? '' : base;
   }
 
+  const isRecoveryFile = (name) => /^RECOVERED-\d{8}-\d{6}(-\d+)?\.KV$/.test(name);
+
+  // The files in the folder as the program sees them, temporaries left out.
   function folderFiles() {
     let names = [];
     try {
-      names = FS.readdir(kFolder);
+      names = FS.readdir(KivoFolder.path);
     } catch (error) {
       return [];
     }
     return names.filter(function (name) {
-      if (name === '.' || name === '..') return false;
-      return FS.isFile(FS.stat(kFolder + '/' + name).mode);
+      if (name === '.' || name === '..' || KivoFolder.isTemporary(name)) return false;
+      return FS.isFile(FS.stat(KivoFolder.path + '/' + name).mode);
     }).sort().map(function (name) {
-      return { name: name, size: FS.stat(kFolder + '/' + name).size };
+      return { name: name, size: FS.stat(KivoFolder.path + '/' + name).size };
     });
+  }
+
+  function fileButton(text, action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = text;
+    button.addEventListener('click', action);
+    return button;
   }
 
   function showFiles() {
@@ -94,19 +86,23 @@ var KivoPage = (function () {
     list.dataset.shown = shown;
     list.replaceChildren();
     for (const file of files) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = 'Download ' + file.name + ' (' + file.size + ' bytes)';
-      button.addEventListener('click', function () { download(file.name); });
       const item = document.createElement('li');
-      item.appendChild(button);
+      const what = isRecoveryFile(file.name) ? ' (recovery file, ' : ' (';
+      item.appendChild(fileButton('Download ' + file.name + what + file.size + ' bytes)',
+                                  function () { download(file.name); }));
+      item.appendChild(document.createTextNode(' '));
+      const remove = fileButton('Delete', function () { deleteFile(file.name); });
+      remove.setAttribute('aria-label', 'Delete ' + file.name);
+      item.appendChild(remove);
       list.appendChild(item);
     }
     element('no-files').hidden = files.length > 0;
   }
 
-  function download(name) {
-    const data = FS.readFile(kFolder + '/' + name);
+  async function download(name) {
+    // The stored copy is the newest, whichever tab wrote it.
+    const record = await KivoFolder.read(name).catch(function () { return undefined; });
+    const data = record ? record.contents : FS.readFile(KivoFolder.path + '/' + name);
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
     link.download = name;
@@ -114,18 +110,53 @@ var KivoPage = (function () {
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    canvas.focus();   // back to the conversation
   }
 
+  async function deleteFile(name) {
+    if (!window.confirm('Delete ' + name + ' from the folder? This cannot be undone.')) return;
+    try {
+      await KivoFolder.remove(name);
+      say('Deleted ' + name + '.');
+    } catch (error) {
+      say(name + ' could not be deleted: ' + error.message);
+    }
+    await inStepWhenIdle();
+  }
+
+  // Puts the chosen or dropped files into the stored folder, each asked
+  // about first when it would replace a file of the same name.
   async function upload(files) {
-    const names = [];
+    const put = [], problems = [];
+    let stored = new Map();
+    try {
+      stored = await KivoFolder.listing();
+    } catch (error) {
+      // no store: the files go into memory only
+    }
     for (const file of files) {
       const name = folderName(file.name);
-      if (!name) continue;
-      FS.writeFile(kFolder + '/' + name, new Uint8Array(await file.arrayBuffer()));
-      names.push(name);
+      if (!name) {
+        problems.push(file.name + ': not a name the program can use');
+        continue;
+      }
+      const exists = stored.has(name) || folderFiles().some(function (f) { return f.name === name; });
+      if (exists && !window.confirm('Replace ' + name + ' in the folder with the file you chose?')) continue;
+      try {
+        const contents = new Uint8Array(await file.arrayBuffer());
+        if (KivoFolder.stored()) await KivoFolder.write(name, contents);
+        else FS.writeFile(KivoFolder.path + '/' + name, contents);
+        put.push(name);
+      } catch (error) {
+        problems.push(name + ': ' + (error && error.message || error));
+      }
     }
-    await persist();
-    if (names.length) say('Put ' + names.join(', ') + ' into the folder.');
+    await inStepWhenIdle();
+    showFiles();
+    const message = [];
+    if (put.length) message.push('Put ' + put.join(', ') + ' into the folder.');
+    if (problems.length) message.push('Not put into the folder: ' + problems.join('; ') + '.');
+    if (message.length) say(message.join(' '));
   }
 
   // ---- The screen ----
@@ -187,15 +218,24 @@ var KivoPage = (function () {
 
   let keyWaiter = null;
 
+  let keysSinceWait = 0;
+
   // Resolves once a key may have arrived: at once while a paste is still
-  // being fed, else at the next key or paste.
-  function keyArrival() {
-    persistSoon();
-    if (_kivo_web_paste_pending()) return Promise.resolve();
-    return new Promise(function (resolve) { keyWaiter = resolve; });
+  // being fed, else at the next key or paste. Files the program wrote are
+  // stored first; files other tabs changed meanwhile are brought in before
+  // the key reaches the program.
+  async function keyArrival() {
+    keysSinceWait = 0;
+    await KivoFolder.inStep().catch(function () {});
+    showFiles();
+    if (!keysSinceWait && !_kivo_web_paste_pending()) {
+      await new Promise(function (resolve) { keyWaiter = resolve; });
+    }
+    await KivoFolder.inStep().catch(function () {});
   }
 
   function keysAdded() {
+    keysSinceWait += 1;
     const waiter = keyWaiter;
     keyWaiter = null;
     if (waiter) waiter();
@@ -286,7 +326,7 @@ var KivoPage = (function () {
   }
 
   function programEnded(status, errorText) {
-    persist();
+    KivoFolder.inStep().catch(function () {}).then(showFiles);
     say('Kivotalk has ended' + (errorText ? ': ' + errorText : '') + '. Reload the page to start it again.');
     page.ended = true;
     page.exitStatus = status;
@@ -306,7 +346,7 @@ var KivoPage = (function () {
     document.addEventListener('paste', onPaste);
     document.addEventListener('pointerdown', startAudio);
     document.addEventListener('visibilitychange', function () {
-      if (document.visibilityState === 'hidden') persist();
+      if (document.visibilityState === 'hidden') inStepWhenIdle();
     });
     element('upload').addEventListener('change', function (event) {
       // Then back to the screen, where the file is wanted by #LOAD or #TEXT.
@@ -326,7 +366,6 @@ var KivoPage = (function () {
     beep: beep,
     keyArrival: keyArrival,
     programEnded: programEnded,
-    persist: persist,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,
