@@ -7,6 +7,10 @@
 #include <limits>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "console/random_clock.h"
 #include "console/text_screen.h"
 #include "shell/dispatcher.h"
@@ -65,7 +69,13 @@ void PacingPause(const ConversationState& state) {
   // A timed pause instead of an empty counting loop, which the compiler
   // would remove; it lasts as long as the count would have.
   double seconds = static_cast<double>(state.PauseCount) * state.SecondsPerCount;
+#ifdef __EMSCRIPTEN__
+  // In a web page a sleep would spin on the page's only thread; this one
+  // gives the thread back to the page for the pause (through Asyncify).
+  emscripten_sleep(static_cast<unsigned>(std::lround(seconds * 1000)));
+#else
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+#endif
 }
 
 void StartUp(ConversationState& state, const std::string& commandLine) {

@@ -90,6 +90,9 @@ var KivoFolder = (function () {
     if (!database) return Promise.reject(new Error('the browser keeps no files for this page'));
     const transaction = database.transaction([kStoreName], mode);
     const result = work(transaction.objectStore(kStoreName));
+    // Nothing more comes: committed now, not after the page's next turn
+    // (which a closing page may not have).
+    if (mode === 'readwrite' && transaction.commit) transaction.commit();
     return finished(transaction).then(function () { return result; });
   }
 
@@ -229,20 +232,24 @@ var KivoFolder = (function () {
   // Before the program renames `from` to `to` (a save's final step):
   // stores `from`'s contents as `to` under the folder's lock; the rename in
   // memory follows once it is stored, so that a refused store leaves both
-  // as they were. Null when the rename concerns no stored file.
-  function storeRename(from, to) {
+  // as they were. Null when the rename concerns no stored file. `atOnce`
+  // (the page is being hidden or closed) starts the store's transaction
+  // now, without waiting for the lock, as a closing page may not live to
+  // be granted it.
+  function storeRename(from, to, atOnce) {
     const fromName = nameIn(from), toName = nameIn(to);
     if (!database || !toName || isTemporary(toName)) return null;
     const node = FS.lookupPath(PATH_FS.resolve(from)).node;
     if (!FS.isFile(node.mode)) return null;
     const contents = FS.readFile(PATH_FS.resolve(from));
     const time = node.timestamp;
-    return exclusively(function () {
+    function replace() {
       return inStore('readwrite', function (store) {
         store.put({ timestamp: new Date(time), mode: node.mode, contents: contents }, kPath + '/' + toName);
         if (fromName && synced.has(fromName)) store.delete(kPath + '/' + fromName);
       });
-    });
+    }
+    return atOnce ? replace() : exclusively(replace);
   }
 
   // After the rename in memory that storeRename stored.

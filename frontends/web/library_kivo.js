@@ -8,7 +8,7 @@
 // when the program resumes: all the work is inside handleSleep's callback.
 // Called while the program already sleeps (from the page, as when it keeps
 // unsaved words as the tab closes), it cannot wait: the file is renamed at
-// once and stored after.
+// once and its store started without waiting for the folder's lock.
 mergeInto(LibraryManager.library, {
   __syscall_rename__sig: 'iii',
   __syscall_rename: function (oldPath, newPath) {
@@ -22,16 +22,16 @@ mergeInto(LibraryManager.library, {
       }
       return 0;
     }
-    function startStore() {
+    function startStore(atOnce) {
       try {
-        return KivoFolder.storeRename(from, to);
+        return KivoFolder.storeRename(from, to, atOnce);
       } catch (error) {
         if (!(error instanceof FS.ErrnoError)) throw error;
         return null;   // the rename in memory reports it
       }
     }
     if (Asyncify.state === Asyncify.State.Normal && Asyncify.currData) {
-      var stored = startStore();
+      var stored = startStore(true);
       var result = renameInMemory();
       if (stored) {
         stored.then(function () { if (result === 0) KivoFolder.renamed(from, to); },
@@ -40,7 +40,7 @@ mergeInto(LibraryManager.library, {
       return result;
     }
     return Asyncify.handleSleep(function (wakeUp) {
-      var stored = startStore();
+      var stored = startStore(false);
       if (!stored) {
         wakeUp(renameInMemory());
         return;

@@ -29,6 +29,7 @@ var KivoPage = (function () {
       if (problem) say('This browser keeps no files for the page (' + problem + '): saved files last until the tab closes.');
       removeRunDependency('kivo-folder');
       showFiles();
+      offerRecovery();
     });
   });
 
@@ -225,6 +226,10 @@ var KivoPage = (function () {
   // stored first; files other tabs changed meanwhile are brought in before
   // the key reaches the program.
   async function keyArrival() {
+    if (!page.started) {
+      page.started = true;   // the speed is measured: the setting can apply
+      _kivo_web_set_fast_loading(fastLoading() ? 1 : 0);
+    }
     keysSinceWait = 0;
     await KivoFolder.inStep().catch(function () {});
     showFiles();
@@ -319,6 +324,72 @@ var KivoPage = (function () {
     toneEnd = end;
   }
 
+  // ---- Unsaved words ----
+
+  // Whether the program holds words that no file keeps; asked only while
+  // it waits for a key (else it is in the middle of something).
+  function hasUnsavedWords() {
+    return !!keyWaiter && !page.ended && _kivo_web_has_unsaved_words() === 1;
+  }
+
+  // The page is being hidden or closed: unsaved words go to a recovery
+  // file in the stored folder, as when the program ends.
+  function keepUnsavedWords() {
+    if (hasUnsavedWords() && _kivo_web_keep_unsaved_words() === 1) page.recoveryFiles += 1;
+    inStepWhenIdle();
+  }
+
+  // The newest recovery file that holds anything ('' when none).
+  function newestRecoveryFile() {
+    const order = (name) => {
+      const parts = name.match(/^RECOVERED-(\d{8}-\d{6})(?:-(\d+))?\.KV$/);
+      return [parts[1], Number(parts[2] || 1)];
+    };
+    const found = folderFiles().filter((file) => isRecoveryFile(file.name) && file.size > 0).map((file) => file.name);
+    found.sort(function (a, b) {
+      const x = order(a), y = order(b);
+      return x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : x[1] - y[1];
+    });
+    return found.length ? found[found.length - 1] : '';
+  }
+
+  // A visit that finds a recovery file names it, with a button that loads
+  // it (#LOAD typed for the user, after the key the version page waits for).
+  function offerRecovery() {
+    const name = newestRecoveryFile();
+    const offer = element('recovery');
+    if (!name || !offer) return;
+    element('recovery-name').textContent = name;
+    offer.hidden = false;
+    element('recovery-load').addEventListener('click', function () {
+      offer.hidden = true;
+      const atVersionPage = rows.some(function (row) { return row.textContent.includes('Press any key'); });
+      paste((atVersionPage ? ' ' : '') + '#LOAD\r' + name + '\r');
+      canvas.focus();
+    }, { once: true });
+  }
+
+  // ---- Settings ----
+
+  const kFastLoadingKey = 'kivotalk.fastLoading';
+
+  function fastLoading() {
+    try {
+      return localStorage.getItem(kFastLoadingKey) === 'yes';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function setFastLoading(on) {
+    try {
+      localStorage.setItem(kFastLoadingKey, on ? 'yes' : 'no');
+    } catch (error) {
+      // not remembered; this visit still uses it
+    }
+    if (page.started && !page.ended) _kivo_web_set_fast_loading(on ? 1 : 0);
+  }
+
   // ---- The page ----
 
   function say(message) {
@@ -346,8 +417,20 @@ var KivoPage = (function () {
     document.addEventListener('paste', onPaste);
     document.addEventListener('pointerdown', startAudio);
     document.addEventListener('visibilitychange', function () {
-      if (document.visibilityState === 'hidden') inStepWhenIdle();
+      if (document.visibilityState === 'hidden') keepUnsavedWords();
     });
+    window.addEventListener('pagehide', keepUnsavedWords);
+    // A page's storage work is cut short once it unloads: the words are
+    // kept already when the browser asks, not only as the page goes.
+    window.addEventListener('beforeunload', function (event) {
+      if (!hasUnsavedWords()) return;
+      event.preventDefault();
+      event.returnValue = '';   // the browser asks before the tab closes
+      keepUnsavedWords();
+    });
+    const fast = element('fast-loading');
+    fast.checked = fastLoading();
+    fast.addEventListener('change', function () { setFastLoading(fast.checked); });
     element('upload').addEventListener('change', function (event) {
       // Then back to the screen, where the file is wanted by #LOAD or #TEXT.
       upload(event.target.files).finally(function () {
@@ -370,7 +453,9 @@ var KivoPage = (function () {
     // was drawn, and how the program ended.
     beeps: 0,
     firstFrameMs: 0,
+    started: false,
     ended: false,
+    recoveryFiles: 0,   // written as the page was hidden or closed
     exitStatus: null,
   };
   start();

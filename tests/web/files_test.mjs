@@ -19,10 +19,19 @@ async function fileCommand(page, command, prompt, name) {
   return waitForScreen(page, backFrom(prompt));
 }
 
+// Types a line and waits for its reply.
+async function talk(page, line) {
+  await typeLine(page, line);
+  return waitForScreen(page, new RegExp('USER: \\? ' + line + '\\s*\\n\\s*KIVO: '));
+}
+
 // The number of words the program knows (##), on a cleared screen.
 async function wordCount(page) {
   await typeLine(page, '#CLS');
-  await waitForScreen(page, /^(?![\s\S]*#CLS)[\s\S]*USER: \?/);
+  await page.waitForFunction(() => {
+    const shown = document.getElementById('screen-text').innerText;
+    return shown.split('USER:').length === 2 && !/KIVO:|Words/.test(shown);
+  }, null, { timeout: 20000, polling: 50 });
   await typeLine(page, '##');
   await waitForScreen(page, /Question Words\s+: \d+/);
   return Number((await screenText(page)).match(/Words\s+: (\d+)/)[1]);
@@ -36,7 +45,7 @@ async function checkTwoTabs(context, url) {
   const second = await context.newPage();
   const errors = pageErrors(first).concat(pageErrors(second));
   check(await openProgram(first, url) && await openProgram(second, url), 'two tabs start');
-  await typeLine(first, 'apples and pears grow here');
+  await talk(first, 'apples and pears grow here');
   const saved = await wordCount(first);
   await fileCommand(first, '#SAVE', 'Filename', 'ALPHA');
   check(await fileButton(second, 'ALPHA.KV').waitFor({ timeout: 10000 }).then(() => true, () => false),
@@ -44,10 +53,10 @@ async function checkTwoTabs(context, url) {
   await fileCommand(second, '#LOAD', 'Filename', 'ALPHA');
   check(!(await screenText(second)).includes('not found') && saved > 0 && await wordCount(second) === saved,
         'the other tab loads ALPHA.KV saved in the first', await screenText(second));
-  await typeLine(second, 'bananas are yellow');
-  await waitForScreen(second, 'KIVO:');
-  await typeLine(first, 'plums too');
-  await waitForScreen(first, 'KIVO: PLUMS');
+  for (const line of ['bananas are yellow', 'kiwis are green and hairy', 'melons are big and heavy']) {
+    await talk(second, line);
+  }
+  await talk(first, 'plums too');
   await first.reload();
   check(await openProgram(first, url), 'the first tab starts again');
   check(await fileButton(first, 'ALPHA.KV').isVisible(), 'ALPHA.KV survives the other tab\'s typing');
@@ -66,10 +75,56 @@ async function checkTwoTabs(context, url) {
   await second.close();
 }
 
+// Words never saved: the browser asks before the tab closes, a recovery
+// file keeps them, and the next visit names it with a button that loads
+// them. #QUIT keeps them too.
+async function checkRecovery(context, url) {
+  const recoveryFiles = (page) => page.getByRole('button', { name: /^Download RECOVERED-.*recovery file/ }).count();
+  let page = await context.newPage();
+  check(await openProgram(page, url), 'a tab for unsaved words');
+  const before = await recoveryFiles(page);
+  await talk(page, 'cherries ripen in june');
+  const words = await wordCount(page);
+  const asked = new Promise((resolve) => page.on('dialog', (dialog) => {
+    resolve(dialog.type());
+    dialog.accept();
+  }));
+  await page.close({ runBeforeUnload: true });
+  check(await Promise.race([asked, new Promise((resolve) => setTimeout(() => resolve('none'), 10000))]) === 'beforeunload',
+        'closing a tab with unsaved words asks first');
+  page = await context.newPage();
+  const errors = pageErrors(page);
+  check(await openProgram(page, url), 'a new tab');
+  const offer = page.locator('#recovery');
+  check(await offer.isVisible() && /RECOVERED-\d{8}-\d{6}(-\d+)?\.KV/.test(await offer.innerText()),
+        'the next visit names the recovery file', await offer.innerText().catch(() => ''));
+  check(await recoveryFiles(page) === before + 1, 'the folder lists it as a recovery file');
+  await page.getByRole('button', { name: 'Load them' }).click();
+  await waitForScreen(page, backFrom('Filename'));
+  check(await wordCount(page) === words, 'its button loads the unsaved words', await screenText(page));
+  // Words learned in this tab go to a second recovery file at #QUIT.
+  await talk(page, 'grapes grow on vines');
+  await typeLine(page, '#QUIT');
+  await page.waitForFunction(() => KivoPage.ended, null, { timeout: 20000 });
+  await page.getByRole('button', { name: /^Download RECOVERED-/ }).nth(before + 1).waitFor({ timeout: 10000 })
+    .catch(() => {});
+  check(await recoveryFiles(page) === before + 2, '#QUIT keeps unsaved words in another recovery file');
+  // A reload (no question asked) keeps them as well.
+  page = await context.newPage();
+  check(await openProgram(page, url), 'another tab');
+  await talk(page, 'lemons are sour');
+  await page.reload();
+  check(await openProgram(page, url), 'the tab after a reload');
+  check(await recoveryFiles(page) === before + 3, 'a reload keeps unsaved words in a recovery file');
+  check(errors.length === 0, 'no errors with recovery files', errors.join('\n'));
+  await page.close();
+}
+
 async function checkFiles(url) {
   const chrome = await launch();
   try {
     await checkTwoTabs(chrome.context, url);
+    await checkRecovery(chrome.context, url);
   } finally {
     await chrome.close();
   }
