@@ -48,6 +48,7 @@ bool ReadTurnLine(ConversationState& state) {
     return false;
   }
   screen.SetColour(state.UserColour, state.BackColour);
+  state.Events->PromptShown();
   state.CurrentLine = ReadLine(kUserPrompt);
   return true;
 }
@@ -114,6 +115,11 @@ void ReportAtLoopHead(ConversationState& state, int number) {
 }
 
 }  // namespace
+
+ConversationEvents& NoConversationEvents() {
+  static ConversationEvents silent;
+  return silent;
+}
 
 void ConversationTurn(ConversationState& state) {
   try {

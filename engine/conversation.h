@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversation_events.h"
 #include "engine/kept_vocabulary.h"
 #include "engine/vocabulary.h"
 #include "storage/record_file.h"
@@ -41,6 +42,8 @@ struct ConversationState {
   bool KeepsRecoveryFiles = false;        // write recovery files (the program turns this on)
   KeptVocabulary Kept;                    // the tables as last loaded, saved or kept
   std::vector<std::string> ExitNotices;   // for standard error once the front-end is gone
+
+  ConversationEvents* Events = &NoConversationEvents();   // never null
 };
 
 // Runs the conversation for ever; returns only by ProgramEnd (see program_end.h).

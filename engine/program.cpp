@@ -1,37 +1,137 @@
 #include "engine/program.h"
 
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "engine/program_end.h"
+#include "storage/atomic_save.h"
 #include "storage/recovery_file.h"
 
 namespace kivo {
 
 namespace {
 
-// Runs on the program's thread on every way out, never in a signal handler.
-void FinishRun(ConversationState& state) {
-  // A save that was cut short must leave neither a temporary nor a half
-  // file; the target is untouched until the save completes.
-  state.OpenFile.Discard();
-  std::string path = KeepUnsavedWords(state);
-  if (!path.empty()) state.ExitNotices.push_back("unsaved words kept in " + path + " (kivo --recover loads them)");
+std::string KeptNotice(const std::string& path) {
+  return "unsaved words kept in " + path + " (kivo --recover loads them)";
+}
+
+std::vector<WordRow> RowsOf(const VocabularyTable& table) {
+  std::vector<WordRow> rows;
+  rows.reserve(static_cast<std::size_t>(table.Count()));
+  for (int row = 1; row <= table.Count(); ++row) rows.push_back(table.Row(row));
+  return rows;
+}
+
+void FillTable(VocabularyTable& table, const std::vector<WordRow>& rows) {
+  table.ReplaceRows(static_cast<int>(rows.size()),
+                    [&rows](int row, WordRow& cells) { cells = rows[static_cast<std::size_t>(row - 1)]; });
 }
 
 }  // namespace
 
-void RunProgram(ConversationState& state, const StartOptions& options) {
+// Takes the copy for a forced end at each prompt, then tells the listener.
+class ProgramRun::Events final : public ConversationEvents {
+ public:
+  explicit Events(ProgramRun& run) : run_(run) {}
+  ConversationEvents* listener = &NoConversationEvents();
+
+  void PromptShown() override {
+    run_.CopyUnsavedWords();
+    listener->PromptShown();
+  }
+  void LineTaken(const std::string& line) override { listener->LineTaken(line); }
+  void ReplyMade(const std::string& text) override { listener->ReplyMade(text); }
+  void NoticeShown(const std::string& text) override { listener->NoticeShown(text); }
+  void WaitingForKey() override { listener->WaitingForKey(); }
+  void ProgramEnded(int status) override { listener->ProgramEnded(status); }
+
+ private:
+  ProgramRun& run_;
+};
+
+ProgramRun::ProgramRun(StartOptions options)
+    : options_(std::move(options)), state_(std::make_unique<ConversationState>()),
+      events_(std::make_unique<Events>(*this)) {
+  state_->Events = events_.get();
+}
+
+ProgramRun::~ProgramRun() = default;
+
+void ProgramRun::SetListener(ConversationEvents* listener) {
+  events_->listener = listener ? listener : &NoConversationEvents();
+}
+
+void ProgramRun::Run() {
+  ConversationState& state = *state_;
   try {
-    StartUp(state, options);
+    StartUp(state, options_);
     RunConversation(state);
   } catch (const KeyboardInterrupt&) {
-    FinishRun(state);
+    FinishRun();
+    events_->ProgramEnded(0);
     throw ProgramEnd{0};
+  } catch (const ProgramEnd& end) {
+    FinishRun();
+    events_->ProgramEnded(end.status);
+    throw;
   } catch (...) {
-    FinishRun(state);
+    FinishRun();
+    events_->ProgramEnded(1);
     throw;
   }
+}
+
+// The words are compared, and copied when unsaved, only here, where the
+// program waits for a line and the tables are whole. A forced end keeps
+// this copy; the words of a line being learned when it came are lost with
+// that line, but never a file's worth.
+void ProgramRun::CopyUnsavedWords() {
+  ConversationState& state = *state_;
+  std::vector<WordRow> words, questions;
+  if (state.KeepsRecoveryFiles && state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) {
+    words = RowsOf(state.WordTable);
+    questions = RowsOf(state.QuestionWordTable);
+  }
+  std::lock_guard lock(endLock_);
+  unsavedWords_.swap(words);
+  unsavedQuestions_.swap(questions);
+}
+
+// Runs on the program's thread on every way out, never in a signal handler.
+void ProgramRun::FinishRun() {
+  ConversationState& state = *state_;
+  std::lock_guard lock(endLock_);
+  // A save that was cut short must leave neither a temporary nor a half
+  // file; the target is untouched until the save completes.
+  state.OpenFile.Discard();
+  if (recoveryDone_) return;   // a forced end kept the words already
+  recoveryDone_ = true;
+  std::string path = KeepUnsavedWords(state);
+  if (!path.empty()) state.ExitNotices.push_back(KeptNotice(path));
+}
+
+std::vector<std::string> ProgramRun::KeepUnsavedWordsNow() {
+  std::lock_guard lock(endLock_);
+  if (recoveryDone_) return {};
+  recoveryDone_ = true;
+  // A save the program is still writing is dropped: its file stays as it was.
+  RemoveUnfinishedTemporaryFile();
+  if (unsavedWords_.empty() && unsavedQuestions_.empty()) return {};
+  try {
+    VocabularyTable words{kWordCapacity}, questions{kQuestionWordCapacity};
+    FillTable(words, unsavedWords_);
+    FillTable(questions, unsavedQuestions_);
+    return {KeptNotice(WriteRecoveryFile(RecoveryFolder(), words, questions).string())};
+  } catch (const std::exception& error) {
+    return {std::string("unsaved words could not be kept: ") + error.what()};
+  }
+}
+
+std::vector<std::string> ProgramRun::ExitNotices() {
+  std::lock_guard lock(endLock_);
+  return state_->ExitNotices;
 }
 
 }  // namespace kivo

@@ -2,17 +2,60 @@
 // conversation, and on every way out the recovery file.
 #pragma once
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "engine/conversation.h"
 #include "engine/startup.h"
 
 namespace kivo {
 
-// Runs the program until it ends by "#QUIT", a front-end's end of input or a
-// keyboard interrupt (a signal the front-end caught). Before it ends, a save
-// cut short is dropped and unsaved words go to a recovery file; the exit
-// notice for that lands in state.ExitNotices. Ends by throwing ProgramEnd
-// (status 0 after an interrupt: the front-end knows the signal) or, for an
-// unexpected failure, by rethrowing it.
-void RunProgram(ConversationState& state, const StartOptions& options);
+class ProgramRun {
+ public:
+  explicit ProgramRun(StartOptions options);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Who hears the conversation's events (set before Run; may be null).
+  void SetListener(ConversationEvents* listener);
+
+  // On the program's thread: runs the program until it ends by "#QUIT", a
+  // front-end's end of input or a keyboard interrupt (an end the host
+  // asked for). Before it ends, a save cut short is dropped and unsaved
+  // words go to a recovery file. Ends by throwing ProgramEnd (status 0
+  // after an interrupt: the host knows why) or, for an unexpected failure,
+  // by rethrowing it.
+  void Run();
+
+  // From another thread, when the end cannot wait for the program (it is
+  // forced): keeps the words that were unsaved at the program's last
+  // prompt, the latest state known to be whole, unless the program's side
+  // kept them already. Afterwards the program's side writes no recovery
+  // file. Returns what to tell the user.
+  std::vector<std::string> KeepUnsavedWordsNow();
+
+  // What to tell the user once the screen is given back. Once Run ended.
+  std::vector<std::string> ExitNotices();
+
+  // The state, for a front-end that runs without a screen of its own.
+  ConversationState& State() { return *state_; }
+
+ private:
+  class Events;
+  void FinishRun();
+  void CopyUnsavedWords();   // at each prompt, on the program's thread
+
+  StartOptions options_;
+  std::unique_ptr<ConversationState> state_;   // large: kept off the stack
+  std::unique_ptr<Events> events_;
+
+  // Shared with a forced end, under endLock_.
+  std::mutex endLock_;
+  bool recoveryDone_ = false;                 // no recovery file is written after this
+  std::vector<WordRow> unsavedWords_, unsavedQuestions_;   // both empty: nothing to keep
+};
 
 }  // namespace kivo

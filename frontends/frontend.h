@@ -1,20 +1,41 @@
-// What a front-end does: show the visible page of Screen(), put the keys a
-// person types into Keyboard(), sound the beep, and run the program.
+// What a front-end supplies: show the visible page of Screen(), ring the
+// bell, turn its own events into keys, and wake its loop. Everything else
+// about running the program (its thread, the end signals, the recovery
+// file, the exit status and notices) is the host's (program_host.h).
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <string>
 
-#include "engine/program_end.h"
+#include "frontends/paste_feeder.h"
 
 namespace kivo {
+
+class ProgramHost;
 
 class Frontend {
  public:
   virtual ~Frontend() = default;
-  // Runs `program` (the conversation, which ends by throwing ProgramEnd)
-  // and returns the process exit status.
-  virtual int Run(const std::function<void()>& program) = 0;
+
+  // From the program's thread: the page changed; the bell rang.
+  virtual void PageChanged() = 0;
+  virtual void RingBell() = 0;
+  // From any thread (never a signal handler): makes RunLoop look at
+  // host.Stopping() soon, and ends a wait for input that has not come.
+  virtual void Wake() = 0;
+  // On the main thread while the program runs on its own: shows the page
+  // and turns events into keys (through host.Feeder()) until
+  // host.Stopping(). The web edition, whose program runs on the page's
+  // thread, has no loop.
+  virtual void RunLoop(ProgramHost& host) = 0;
+  // On the main thread once the program has ended (or its end was forced):
+  // gives back what the front-end took (the terminal, the window) and shows
+  // the end. `errorText` is an unexpected failure's text, or empty.
+  virtual void Finish(int /*status*/, const std::string& /*errorText*/) {}
+  // Called on the program's thread when it waits for a key and none is
+  // queued: may add keys, or throw ProgramEnd (the headless front-end's end
+  // of input). Null when the front-end's keys come from its loop.
+  virtual PasteFeeder::Refill Refill() { return nullptr; }
 };
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend();
@@ -23,8 +44,12 @@ std::unique_ptr<Frontend> MakeHeadlessFrontend();
 // kivo-terminal.so, which the program loads with LoadFrontendModule.
 std::unique_ptr<Frontend> MakeWindowFrontend();
 std::unique_ptr<Frontend> MakeTerminalFrontend();
-// The web edition's only front-end (web_frontend.cpp, built by emscripten).
-std::unique_ptr<Frontend> MakeWebFrontend();
+// The web edition (web_frontend.cpp, built by emscripten): runs the program
+// in the page and returns its exit status.
+int RunWebProgram();
+// The state of the program running in the page; null when none runs.
+struct ConversationState;
+ConversationState* RunningWebProgramState();
 
 // The one function a front-end module exports: a new front-end, owned by the
 // caller, or null when it cannot be used here.

@@ -5,22 +5,24 @@
 // exhausted, or the program quits, the visible page is printed as 25 lines of
 // UTF-8 text.
 //
-// SIGINT, SIGTERM and SIGHUP end the program through its own path (see
-// end_signals.h), even while it waits for input that has not come yet; the
-// page is printed then too, and the exit status is 128 + the signal.
+// An end signal ends the program through its own path (see program_host.h),
+// even while it waits for input that has not come yet: Wake ends that wait.
+// The page is printed then too.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string>
 
-#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
+#include "engine/program_end.h"
 #include "frontends/page_text.h"
 #include "frontends/paste_feeder.h"
+#include "frontends/program_host.h"
 #include "console/text_screen.h"
 
 namespace kivo {
@@ -96,20 +98,15 @@ void PrintVisiblePage() {
 
 class HeadlessFrontend : public Frontend {
  public:
-  int Run(const std::function<void()>& program) override {
-    feeder_.Attach([this](PasteFeeder& feeder) { FeedOneKey(feeder); });
-    // Nothing to hear without a display; the beep is only counted.
-    Screen().SetBeepHandler([this] { ++beeps_; });
-    EndSignals signals([this] { input_.WakeUp(); });
-    int status = 0;
-    try {
-      program();
-    } catch (const ProgramEnd& end) {
-      status = end.status;
-    }
-    feeder_.Detach();
-    PrintVisiblePage();
-    return signals.ExitStatus(status);
+  void PageChanged() override {}
+  // Nothing to hear without a display; the beep is only counted.
+  void RingBell() override { ++beeps_; }
+  void Wake() override { input_.WakeUp(); }
+  // The keys come from the program's own thread (Refill): nothing to watch here.
+  void RunLoop(ProgramHost& host) override { host.WaitUntilStopping(); }
+  void Finish(int, const std::string&) override { PrintVisiblePage(); }
+  PasteFeeder::Refill Refill() override {
+    return [this](PasteFeeder& feeder) { FeedOneKey(feeder); };
   }
 
  private:
@@ -130,9 +127,8 @@ class HeadlessFrontend : public Frontend {
     feeder.AddKey(std::string(1, static_cast<char>(byte)));
   }
 
-  PasteFeeder feeder_;
   InputBytes input_;
-  long beeps_ = 0;
+  std::atomic<long> beeps_{0};
 };
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/conversation.h"
 #include "engine/program.h"
 #include "frontends/command_line.h"
 #include "frontends/frontend_modules.h"
+#include "frontends/program_host.h"
 
 namespace {
 
@@ -79,13 +79,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The state lives for the whole run; the program ends only by ProgramEnd,
-  // which the front-end catches.
-  auto state = std::make_unique<kivo::ConversationState>();
-  int status = frontend->Run([&state, &line] { kivo::RunProgram(*state, line.start); });
-  // The front-end is done with the terminal: what the program has to say
-  // about its end can be read now.
-  frontend.reset();
-  for (const std::string& notice : state->ExitNotices) std::fprintf(stderr, "kivo: %s\n", notice.c_str());
-  return status;
+  kivo::ProgramRun run(line.start);
+  kivo::ProgramHost host;
+  return host.Run(*frontend, run);
 }

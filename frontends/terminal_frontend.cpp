@@ -10,13 +10,10 @@
 // that pipe, so an idle program uses no CPU. Drawing is batched: at most one
 // frame per kFrameMilliseconds, however fast the program prints.
 //
-// The terminal is restored on every way out, by RestoreTerminal: the end of
-// the program, exit(), and the signals that end a program (SIGINT, SIGTERM,
-// SIGHUP). Their handlers only note the signal and wake the main loop, which
-// interrupts the keyboard so that the program ends through its own path
-// (keeping unsaved words), keeps drawing meanwhile, and restores the
-// terminal once the program has ended, kEndGraceSeconds at the latest or at
-// once on a second signal; the status is then 128 + the signal. A crash
+// The host (program_host.h) runs the program and handles the signals that
+// end it; the main loop keeps drawing until the host says it is stopping,
+// and the terminal is then restored by Finish, or by RestoreTerminal at
+// exit() whatever happens. A terminal that goes away is a hangup. A crash
 // (SIGSEGV, SIGABRT, ...) cannot run curses in its handler: it writes the
 // reset sequences prepared at start-up and puts back the terminal modes,
 // both safe in a handler, then lets the signal do what it does.
@@ -41,14 +38,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <exception>
 #include <string>
-#include <thread>
 
 #include "console/cp437.h"
-#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
 #include "frontends/paste_feeder.h"
+#include "frontends/program_host.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -71,8 +66,6 @@ constexpr int kPasteStartKey = KEY_MAX + 1, kPasteEndKey = KEY_MAX + 2;
 
 // What the signal handlers and the program thread share with the main loop.
 int gWakePipe[2] = {-1, -1};
-volatile sig_atomic_t gEndSignal = 0;       // the first end signal, 0 for none
-volatile sig_atomic_t gEndInsisted = 0;     // a second one came
 std::atomic<bool> gCursesActive{false};
 std::atomic<bool> gRedrawRequested{false};
 std::atomic<int> gBeepsRequested{0};
@@ -131,13 +124,6 @@ void PrepareCrashRestore() {
   }
 }
 
-// SIGINT, SIGTERM, SIGHUP: noted for the main loop, which ends the program.
-void OnEndSignal(int signal) {
-  if (gEndSignal == 0) gEndSignal = signal;
-  else gEndInsisted = 1;
-  WakeMainThread();
-}
-
 // A crash: the minimum that is safe in a handler to give the terminal back,
 // then the signal does what it does.
 void OnCrashSignal(int signal) {
@@ -160,23 +146,12 @@ void InstallSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  action.sa_handler = OnEndSignal;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) InstallUnlessIgnored(s, action);
   action.sa_handler = OnResizeSignal;
   sigaction(SIGWINCH, &action, nullptr);   // in place of curses' own handler
   action.sa_flags = 0;
   action.sa_handler = OnCrashSignal;
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &action, nullptr);
   std::atexit(RestoreTerminal);
-}
-
-// The signals meant for the main loop; the program's thread blocks them so
-// that they reach the thread that sleeps in poll().
-sigset_t MainThreadSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
-  return set;
 }
 
 // Index i of the text palette as a curses colour number (curses counts red
@@ -213,62 +188,37 @@ class TerminalFrontend final : public Frontend {
   }
   ~TerminalFrontend() override { RestoreTerminal(); }
 
-  int Run(const std::function<void()>& program) override {
-    Screen().SetChangeListener([] {
-      if (!gRedrawRequested.exchange(true)) WakeMainThread();
-    });
-    Screen().SetBeepHandler([] {
-      ++gBeepsRequested;
-      WakeMainThread();
-    });
-    paste_.Attach();
-    sigset_t blocked = MainThreadSignals(), previous;
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    std::thread worker([this, &program] { RunProgram(program); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  void PageChanged() override {
+    if (!gRedrawRequested.exchange(true)) WakeMainThread();
+  }
+  void RingBell() override {
+    ++gBeepsRequested;
+    WakeMainThread();
+  }
+  void Wake() override { WakeMainThread(); }
 
+  void RunLoop(ProgramHost& host) override {
+    host_ = &host;
     MainLoop();
-    if (!terminalGone_) curs_set(1);
+  }
+
+  void Finish(int, const std::string&) override {
+    if (gCursesActive && !terminalGone_) curs_set(1);
     RestoreTerminal();
-    if (!programEnded_) {
-      // The program did not end in time: end the process here rather than
-      // tear down what its thread still uses; exit() still runs the exit
-      // handlers (the temporary of a save in progress is removed).
-      std::exit(128 + gEndSignal);
-    }
-    worker.join();
-    paste_.Detach();
-    Screen().SetChangeListener(nullptr);
-    Screen().SetBeepHandler(nullptr);
-    return gEndSignal != 0 ? 128 + gEndSignal : status_;
   }
 
  private:
-  void RunProgram(const std::function<void()>& program) {
-    status_ = RunToExitStatus(program, errorText_);
-    programEnded_ = true;
-    WakeMainThread();
-  }
-
-  // Draws and takes keys until the program has ended. Once an end signal
-  // came (or the terminal went away), the program is interrupted and given
-  // kEndGraceSeconds to end, or until a second signal.
+  // Draws and takes keys until the host stops: the program has ended, or
+  // its end is forced. Drawing goes on while an end is under way.
   void MainLoop() {
     using Clock = std::chrono::steady_clock;
     Layout();
     auto lastFrame = Clock::now() - std::chrono::seconds(1);
-    Clock::time_point endDeadline = Clock::time_point::max();
-    while (!programEnded_) {
-      if (gEndSignal != 0 && endDeadline == Clock::time_point::max()) {
-        Keyboard().Interrupt();
-        endDeadline = Clock::now() + std::chrono::seconds(kEndGraceSeconds);
-      }
-      if (gEndInsisted != 0 || Clock::now() >= endDeadline) break;
-      int timeout = MillisecondsUntil(endDeadline);
+    while (!host_->Stopping()) {
+      int timeout = -1;
       if (gRedrawRequested && !terminalGone_) {
         auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastFrame);
-        int untilFrame = since.count() >= kFrameMilliseconds ? 0 : kFrameMilliseconds - static_cast<int>(since.count());
-        timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
+        timeout = since.count() >= kFrameMilliseconds ? 0 : kFrameMilliseconds - static_cast<int>(since.count());
       }
       // A terminal that went away is watched no more: it would report its end for ever.
       pollfd fds[2] = {{gWakePipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -277,7 +227,7 @@ class TerminalFrontend final : public Frontend {
       if (ready > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
       if (ready > 0 && !terminalGone_ && fds[1].revents != 0 && TerminalGone(fds[1].revents)) {
         terminalGone_ = true;
-        if (gEndSignal == 0) gEndSignal = SIGHUP;
+        host_->HangUp();
         continue;
       }
       if (terminalGone_) continue;
@@ -291,16 +241,6 @@ class TerminalFrontend final : public Frontend {
         lastFrame = now;
       }
     }
-    if (!errorText_.empty()) {
-      RestoreTerminal();
-      std::fprintf(stderr, "kivo: %s\n", errorText_.c_str());
-    }
-  }
-
-  static int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    if (deadline == std::chrono::steady_clock::time_point::max()) return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
 
   // Curses learns the new size from the terminal; KEY_RESIZE, which may
@@ -361,7 +301,7 @@ class TerminalFrontend final : public Frontend {
   void HandOverPasted(bool all) {
     std::u32string_view text = pasted_;
     if (!all && !text.empty() && text.back() == U'\r') text.remove_suffix(1);
-    paste_.Paste(text);
+    host_->Feeder().Paste(text);
     pasted_.erase(0, text.size());
   }
 
@@ -389,7 +329,7 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) paste_.Type(key);
+    if (!key.empty()) host_->Feeder().Type(key);
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
@@ -401,7 +341,7 @@ class TerminalFrontend final : public Frontend {
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) paste_.Type(key);
+    if (!key.empty()) host_->Feeder().Type(key);
   }
 
   // Called at start and after every resize: the page is centred in the
@@ -516,14 +456,11 @@ class TerminalFrontend final : public Frontend {
   bool tooSmall_ = false;
   int shownRows_ = kScreenRows;
   int top_ = 0, left_ = 0;
-  PasteFeeder paste_;
+  ProgramHost* host_ = nullptr;
   bool pasting_ = false;
   std::u32string pasted_;
   Page shown_;
-  int status_ = 0;
   bool terminalGone_ = false;
-  std::string errorText_;
-  std::atomic<bool> programEnded_{false};
 };
 
 }  // namespace

@@ -9,10 +9,15 @@
 //
 // Typed keys go to the key queue as in the window front-end; a paste goes
 // through the paste feeder, which hands it over key by key as the program
-// takes them, so that it arrives whole.
+// takes them, so that it arrives whole. The host (program_host.h) runs the
+// program on the page's thread and connects all this.
+//
+// The page keeps calling in after the program has ended (a key, a paste, a
+// frame): the front-end lives as long as the page and ignores keys then.
 #include <emscripten.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/keyboard.h"
@@ -23,6 +28,7 @@
 #include "frontends/frontend.h"
 #include "frontends/page_text.h"
 #include "frontends/paste_feeder.h"
+#include "frontends/program_host.h"
 
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
@@ -42,23 +48,39 @@ constexpr double kYieldMilliseconds = 50;
 
 class WebFrontend final : public Frontend {
  public:
-  int Run(const std::function<void()>& program) override {
-    Screen().SetChangeListener([this] { ScreenChanged(); });
-    Screen().SetBeepHandler([] { kivo_page_beep(); });
-    feeder_.Attach();
-    Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
-    std::string errorText;
-    const int status = RunToExitStatus(program, errorText);
+  void PageChanged() override {
+    kivo_page_request_frame();
+    const double now = emscripten_get_now();
+    if (now - lastYield_ >= kYieldMilliseconds) {
+      lastYield_ = now;
+      emscripten_sleep(0);
+    }
+  }
+  void RingBell() override { kivo_page_beep(); }
+  void Wake() override {}
+  void RunLoop(ProgramHost&) override {}   // the program runs on the page's thread
+
+  void Finish(int status, const std::string& errorText) override {
     Keyboard().SetWaitFunction(nullptr);
-    feeder_.Detach();
-    Screen().SetBeepHandler(nullptr);
-    Screen().SetChangeListener(nullptr);
     kivo_page_request_frame();
     kivo_page_program_ended(status, errorText.c_str());
+  }
+
+  // Runs the program afresh each time (the page's "Start again").
+  int Run() {
+    Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
+    ProgramRun run{StartOptions{}};
+    host_ = std::make_unique<ProgramHost>();
+    run_ = &run;
+    const int status = host_->RunOnThisThread(*this, run);
+    run_ = nullptr;
     return status;
   }
 
-  PasteFeeder& Feeder() { return feeder_; }
+  // Where the page's keys and pastes go; null unless the program runs.
+  PasteFeeder* Feeder() { return run_ ? &host_->Feeder() : nullptr; }
+  // The running program's state, for the page's questions; null unless it runs.
+  ConversationState* State() { return run_ ? &run_->State() : nullptr; }
 
   // Paints the cells that changed since the last frame into the RGBA image
   // and renews the text copy; returns the image.
@@ -80,15 +102,6 @@ class WebFrontend final : public Frontend {
   const char* Text() const { return text_.c_str(); }
 
  private:
-  void ScreenChanged() {
-    kivo_page_request_frame();
-    const double now = emscripten_get_now();
-    if (now - lastYield_ >= kYieldMilliseconds) {
-      lastYield_ = now;
-      emscripten_sleep(0);
-    }
-  }
-
   // Glyph pixels in the foreground colour, the rest in the background; the
   // insertion mark is a line over the cell's bottom pixel row.
   void PaintCell(const Cell& cell, int row, int column) {
@@ -109,6 +122,8 @@ class WebFrontend final : public Frontend {
   }
 
   PasteFeeder feeder_;
+  std::unique_ptr<ProgramHost> host_;
+  ProgramRun* run_ = nullptr;   // while the program runs
   double lastYield_ = 0;
   Page shown_;
   bool painted_ = false;
@@ -116,28 +131,31 @@ class WebFrontend final : public Frontend {
   std::uint8_t image_[kPageWidth * kPageHeight * 4]{};
 };
 
-WebFrontend* TheFrontend = nullptr;
-
-}  // namespace
-
-std::unique_ptr<Frontend> MakeWebFrontend() {
-  auto frontend = std::make_unique<WebFrontend>();
-  TheFrontend = frontend.get();
+// The page's one front-end: made at its first use and never destroyed, as
+// the page may call in at any time, also after main has returned.
+WebFrontend& TheFrontend() {
+  static WebFrontend& frontend = *new WebFrontend;
   return frontend;
 }
 
+}  // namespace
+
+int RunWebProgram() { return TheFrontend().Run(); }
+ConversationState* RunningWebProgramState() { return TheFrontend().State(); }
+
 }  // namespace kivo
 
-// What the page's script calls. Each does nothing before the front-end
-// exists.
+// What the page's script calls. Keys and pastes are ignored unless the
+// program runs.
 extern "C" {
 
 // A typed character: ASCII as itself, anything else as its code page 437
 // byte; characters without one are dropped.
 EMSCRIPTEN_KEEPALIVE void kivo_web_type_character(std::uint32_t codePoint) {
-  if (!kivo::TheFrontend) return;
+  kivo::PasteFeeder* feeder = kivo::TheFrontend().Feeder();
+  if (!feeder) return;
   if (auto byte = kivo::TypedCharacterToCp437(static_cast<char32_t>(codePoint))) {
-    kivo::TheFrontend->Feeder().Type(std::string(1, static_cast<char>(*byte)));
+    feeder->Type(std::string(1, static_cast<char>(*byte)));
   }
 }
 
@@ -145,27 +163,29 @@ EMSCRIPTEN_KEEPALIVE void kivo_web_type_character(std::uint32_t codePoint) {
 // Escape 27) when `extended` is 0, else the extended key with that second
 // byte (keys::kUp and the rest).
 EMSCRIPTEN_KEEPALIVE void kivo_web_press_key(int byte, int extended) {
-  if (!kivo::TheFrontend) return;
-  kivo::TheFrontend->Feeder().Type(extended ? kivo::keys::Extended(static_cast<char>(byte))
-                                            : std::string(1, static_cast<char>(byte)));
+  kivo::PasteFeeder* feeder = kivo::TheFrontend().Feeder();
+  if (!feeder) return;
+  feeder->Type(extended ? kivo::keys::Extended(static_cast<char>(byte))
+                                          : std::string(1, static_cast<char>(byte)));
 }
 
 // Pasted UTF-8 text, fed to the program whole.
 EMSCRIPTEN_KEEPALIVE void kivo_web_paste(const char* text) {
-  if (kivo::TheFrontend) kivo::TheFrontend->Feeder().PasteUtf8(text);
+  if (kivo::PasteFeeder* feeder = kivo::TheFrontend().Feeder()) feeder->PasteUtf8(text);
 }
 
 // Whether pasted keys wait to be handed to the program.
 EMSCRIPTEN_KEEPALIVE int kivo_web_paste_pending() {
-  return kivo::TheFrontend && kivo::TheFrontend->Feeder().Pending() ? 1 : 0;
+  kivo::PasteFeeder* feeder = kivo::TheFrontend().Feeder();
+  return feeder && feeder->Pending() ? 1 : 0;
 }
 
 // The frame as 640x400 RGBA pixels, and the text copy painted with it.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kivo_web_paint_frame() {
-  return kivo::TheFrontend ? kivo::TheFrontend->PaintFrame() : nullptr;
+  return kivo::TheFrontend().PaintFrame();
 }
 EMSCRIPTEN_KEEPALIVE const char* kivo_web_screen_text() {
-  return kivo::TheFrontend ? kivo::TheFrontend->Text() : "";
+  return kivo::TheFrontend().Text();
 }
 
 // The rows of the text window, where the conversation is printed, as

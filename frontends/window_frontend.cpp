@@ -5,9 +5,9 @@
 // button) through the paste feeder, so that none of a paste is lost.
 //
 // SDL's events are pumped on the main thread and the program runs on a thread
-// of its own. The two meet in the key queue, in the screen's page copy and in
-// SDL user events, which the program thread pushes to ask for a redraw, a beep
-// or the end of the window.
+// of its own (the host's). The two meet in the key queue, in the screen's
+// page copy and in SDL user events, which the other threads push to ask for
+// a redraw, a beep or a look at whether the host is stopping.
 #include <SDL.h>
 
 #include <fcntl.h>
@@ -21,19 +21,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "frontends/font/font.h"
-#include "frontends/end_signals.h"
 #include "frontends/frontend.h"
 #include "frontends/icon/icon.h"
 #include "frontends/paste_feeder.h"
+#include "frontends/program_host.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -47,7 +45,7 @@ constexpr Uint32 kFrameMilliseconds = 15;
 constexpr int kToneHertz = 1000, kToneMilliseconds = 250, kSampleRate = 44100;
 
 // The codes of our SDL user events.
-enum UserEvent : Sint32 { kRedraw, kProgramEnded, kBeep, kAudioCheck };
+enum UserEvent : Sint32 { kRedraw, kWake, kBeep, kAudioCheck };
 
 // Keys that arrive as key-down events rather than as text.
 std::string KeyFor(SDL_Keycode key) {
@@ -140,23 +138,21 @@ class WindowFrontend final : public Frontend {
     SDL_Quit();
   }
 
-  int Run(const std::function<void()>& program) override {
-    Screen().SetChangeListener([this] { RequestRedraw(); });
-    Screen().SetBeepHandler([this] { Push(kBeep); });
-    SDL_StartTextInput();
-    paste_.Attach();
-    // A signal interrupts the program, which then ends as after "#QUIT" and
-    // closes the window through kProgramEnded.
-    EndSignals signals(nullptr);
-    std::thread worker([this, &program] { RunProgram(program); });
-    PumpEvents();
-    worker.join();
-    paste_.Detach();
-    Screen().SetChangeListener(nullptr);
-    Screen().SetBeepHandler(nullptr);
-    CloseWindow();
-    return signals.ExitStatus(status_);
+  // From the program's thread, after every change of the screen: at most
+  // one redraw request waits in SDL's queue at a time.
+  void PageChanged() override {
+    if (!redrawRequested_.exchange(true)) Push(kRedraw);
   }
+  void RingBell() override { Push(kBeep); }
+  void Wake() override { Push(kWake); }
+
+  void RunLoop(ProgramHost& host) override {
+    host_ = &host;
+    SDL_StartTextInput();
+    PumpEvents();
+  }
+
+  void Finish(int, const std::string&) override { CloseWindow(); }
 
  private:
   void Push(Sint32 code) {
@@ -166,25 +162,12 @@ class WindowFrontend final : public Frontend {
     SDL_PushEvent(&event);
   }
 
-  // On the program's thread, after every change of the screen: at most one
-  // redraw request waits in SDL's queue at a time.
-  void RequestRedraw() {
-    if (!redrawRequested_.exchange(true)) Push(kRedraw);
-  }
-
-  void RunProgram(const std::function<void()>& program) {
-    std::string errorText;
-    status_ = RunToExitStatus(program, errorText);
-    if (!errorText.empty()) std::fprintf(stderr, "kivo: %s\n", errorText.c_str());
-    Push(kProgramEnded);
-  }
-
   // The main thread's loop: sleeps in SDL_WaitEvent until something happens,
   // and draws when the page has changed and the last frame is old enough.
   void PumpEvents() {
     redrawWanted_ = true;
     bool running = true;
-    while (running) {
+    while (running && !host_->Stopping()) {
       SDL_Event event;
       int timeout = -1;
       if (redrawWanted_) {
@@ -193,7 +176,7 @@ class WindowFrontend final : public Frontend {
       }
       if (SDL_WaitEventTimeout(&event, timeout)) {
         running = Handle(event);
-        while (running && SDL_PollEvent(&event)) running = Handle(event);
+        while (running && !host_->Stopping() && SDL_PollEvent(&event)) running = Handle(event);
       } else if (timeout < 0) {
         SDL_Delay(10);   // SDL's queue failed; don't spin
       }
@@ -216,7 +199,7 @@ class WindowFrontend final : public Frontend {
           // through its own path (a paste in progress is dropped with it),
           // keeps unsaved words, and the exit status says it was interrupted.
           // Not raise(): a program started in the background ignores SIGINT.
-          RequestEnd(SIGINT);
+          host_->Interrupt();
           break;
         }
         PushKey(KeyFor(event.key.keysym.sym));
@@ -249,7 +232,7 @@ class WindowFrontend final : public Frontend {
   bool HandleUserEvent(Sint32 code) {
     switch (code) {
       case kRedraw: redrawWanted_ = true; break;
-      case kProgramEnded: return false;
+      case kWake: break;   // the loop looks at the host
       case kBeep: Beep(); break;
       case kAudioCheck: CloseAudioWhenDone(); break;
       default: break;
@@ -260,7 +243,7 @@ class WindowFrontend final : public Frontend {
   // The text SDL handed over (owned by SDL, freed here) goes to the feeder.
   void Paste(char* text) {
     if (!text) return;
-    paste_.PasteUtf8(text);
+    host_->Feeder().PasteUtf8(text);
     SDL_free(text);
   }
 
@@ -286,7 +269,7 @@ class WindowFrontend final : public Frontend {
       keyTime_ = SDL_GetPerformanceCounter();
       keyChangeCount_ = Screen().ChangeCount();
     }
-    paste_.Type(key);
+    host_->Feeder().Type(key);
   }
 
   // Paints the cells that differ from what the window shows, then puts the
@@ -439,7 +422,6 @@ class WindowFrontend final : public Frontend {
   bool redrawWanted_ = false;
   std::atomic<bool> redrawRequested_{false};
   Uint32 lastFrameTicks_ = 0;
-  int status_ = 0;
 
   bool audioTried_ = false;
   bool audioWorks_ = false;
@@ -447,7 +429,7 @@ class WindowFrontend final : public Frontend {
   SDL_AudioDeviceID audio_ = 0;
   std::vector<Sint16> tone_;
 
-  PasteFeeder paste_;
+  ProgramHost* host_ = nullptr;
 
   std::FILE* timingLog_ = nullptr;
   Uint64 keyTime_ = 0;
@@ -492,7 +474,7 @@ void ReportInvisibleDriver(const char* driver) {
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend() {
-  // SIGINT and SIGTERM end the program (EndSignals), not as SDL_QUIT; the
+  // SIGINT and SIGTERM end the program (the host's), not as SDL_QUIT; the
   // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

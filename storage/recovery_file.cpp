@@ -1,8 +1,5 @@
 #include "storage/recovery_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -85,21 +82,27 @@ std::string LocalStamp() {
   return stamp;
 }
 
-// Claims a new name by creating the file empty, so that two programs ending
-// in the same second never write to one name; the save then replaces it.
-fs::path ClaimNewName(const fs::path& folder) {
-  std::string base = std::string(kPrefix) + LocalStamp();
-  for (int sequence = 1; sequence < 1000; ++sequence) {
-    std::string name = base + (sequence == 1 ? "" : "-" + std::to_string(sequence)) + std::string(kExtension);
-    fs::path path = folder / name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) throw std::runtime_error(std::system_category().message(errno));
+// The names a new recovery file may take, in turn: the stamp of now, then
+// "-2", "-3", ... for programs ending in the same second.
+fs::path CandidateName(const fs::path& folder, const std::string& stamp, int sequence) {
+  return folder / (std::string(kPrefix) + stamp + (sequence == 1 ? "" : "-" + std::to_string(sequence)) +
+                   std::string(kExtension));
+}
+
+// Writes the whole file under a temporary name and gives it its name only
+// when complete, never replacing a file: an end cut short leaves no empty or
+// unfinished recovery file, and two programs ending in the same second take
+// two names. Returns false when `path` was taken meanwhile.
+bool WriteUnderNewName(const fs::path& path, const VocabularyTable& words, const VocabularyTable& questions) {
+  RecordFile file;
+  try {
+    file.Open(path.string(), FileMode::Output, Replacing::Never);
+    WriteVocabulary(file, words, questions, [] { return std::pair{TimeText(), DateText()}; }, nullptr);
+    return file.Close();
+  } catch (const RaisedError& error) {
+    file.Discard();
+    throw std::runtime_error(ErrorText(error.number));
   }
-  throw std::runtime_error("no free name");
 }
 
 void CreateFolder(const fs::path& folder) {
@@ -108,10 +111,18 @@ void CreateFolder(const fs::path& folder) {
   if (error) throw std::runtime_error(error.message());
 }
 
+// An empty recovery file holds nothing to recover (earlier versions claimed
+// a name by creating the file empty and could end before writing it): it
+// is removed and does not count among the ones kept.
 void RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
   std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder);
-  if (entries.size() <= kept) return;
   std::error_code error;
+  std::erase_if(entries, [&error](const RecoveryEntry& entry) {
+    if (fs::file_size(entry.path, error) != 0 || error) return false;
+    fs::remove(entry.path, error);
+    return true;
+  });
+  if (entries.size() <= kept) return;
   for (std::size_t i = 0; i < entries.size() - kept; ++i) fs::remove(entries[i].path, error);
 }
 
@@ -138,20 +149,16 @@ fs::path NewestRecoveryFile(const fs::path& folder) {
 fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words, const VocabularyTable& questions) {
   if (folder.empty()) throw std::runtime_error("neither XDG_STATE_HOME nor HOME is set");
   CreateFolder(folder);
-  fs::path path = ClaimNewName(folder);
-  RecordFile file;
-  try {
-    file.Open(path.string(), FileMode::Output);
-    WriteVocabulary(file, words, questions, [] { return std::pair{TimeText(), DateText()}; }, nullptr);
-    file.Close();   // replaces the claimed empty file
-  } catch (const RaisedError& error) {
-    file.Discard();
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    throw std::runtime_error(ErrorText(error.number));
+  const std::string stamp = LocalStamp();
+  for (int sequence = 1; sequence < 1000; ++sequence) {
+    fs::path path = CandidateName(folder, stamp, sequence);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) continue;
+    if (!WriteUnderNewName(path, words, questions)) continue;
+    RemoveAllButNewest(folder, kRecoveryFilesKept);
+    return path;
   }
-  RemoveAllButNewest(folder, kRecoveryFilesKept);
-  return path;
+  throw std::runtime_error("no free name");
 }
 
 std::string KeepUnsavedWords(ConversationState& state) {

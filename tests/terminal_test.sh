@@ -4,8 +4,8 @@
 # reply in their colours, the line editor's keys, a typed accent, the bell,
 # a terminal too small and then larger again, keys typed during a long
 # import, and the terminal left usable after #QUIT, SIGHUP and a crash;
-# unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM and a
-# killed tmux session, and said so once the terminal is back.
+# unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM, killed
+# tmux sessions and two signals at once, and said so once the terminal is back.
 # Pastes (bracketed paste): a long line and three lines arrive whole, a
 # 100 kB paste is learned line by line, Escape drops the rest of one; an
 # 80x24 terminal shows the page without its bottom row.
@@ -303,25 +303,72 @@ wait_row 1 "$frame_top"
 kill -SEGV "$KIVO_PID"
 expect_exit 139 "crash: terminal restored"
 
-# --- a killed tmux session: SIGHUP, with the terminal gone -------------------
-gone_state="$work/gone-state"
-t new-session -d -x 80 -y 25 -s gone "XDG_STATE_HOME='$gone_state' '$kivo' --terminal"
-for _ in $(seq 300); do t capture-pane -p -t gone | grep -qF "Version 2.4" && break; sleep 0.1; done
-t send-keys -t gone Enter
-t send-keys -t gone -l "closed now"
-t send-keys -t gone Enter
-for _ in $(seq 300); do t capture-pane -p -t gone | grep -qF "KIVO: CLOSED NOW." && break; sleep 0.1; done
-t kill-session -t gone
-# The recovery file's name is claimed before its words are written: wait for
-# the words, not only for the name.
-kept_closed() { [ "$(recovery_files "$gone_state")" -eq 1 ] && grep -q '"CLOSED"' "$gone_state"/kivotalk/RECOVERED-*.KV 2>/dev/null; }
-for _ in $(seq 300); do kept_closed && break; sleep 0.1; done
-if kept_closed; then
-  echo "ok: a killed tmux session keeps the words"
+# --- a closed terminal, and signals in bunches: each end leaves exactly one
+# recovery file, which loads back with the words (a closed terminal sends
+# its hangup more than once, a session manager may add a TERM).
+# The words of the recovery files in FOLDER as the program loads them back:
+# "ok" when there is exactly one file, not empty, holding WORD.
+kept_once() {
+  local folder=$1 word=$2 files
+  files=$(find "$folder/kivotalk" -name 'RECOVERED-*.KV' 2>/dev/null)
+  [ "$(printf '%s' "$files" | grep -c .)" -eq 1 ] && [ -s "$files" ] || return 1
+  printf '\r#list\r' | XDG_STATE_HOME="$folder" "$kivo" --headless --recover --no-recovery | grep -q "$word"
+}
+# Starts kivo in a new tmux session of its own with its own state folder,
+# types a line key by key and waits for the reply. GONE_PID is its process.
+start_and_type() {
+  local session=$1 state=$2 word=$3
+  t new-session -d -x 80 -y 25 -s "$session" "XDG_STATE_HOME='$state' '$kivo' --terminal; echo \$? >'$state.status'; sleep 60"
+  local shell_pid
+  shell_pid=$(t display -p -t "$session" '#{pane_pid}')
+  GONE_PID=""
+  for _ in $(seq 100); do
+    GONE_PID=$(pgrep -P "$shell_pid" -x kivo || true)
+    [ -n "$GONE_PID" ] && break
+    sleep 0.1
+  done
+  for _ in $(seq 300); do t capture-pane -p -t "$session" | grep -qF "Version 2.4" && break; sleep 0.1; done
+  t send-keys -t "$session" Enter
+  for _ in $(seq 300); do t capture-pane -p -t "$session" | grep -qF "Hi There!" && break; sleep 0.1; done
+  local line="closed $word now" i
+  for ((i = 0; i < ${#line}; i++)); do t send-keys -t "$session" -l "${line:i:1}"; done
+  t send-keys -t "$session" Enter
+  for _ in $(seq 300); do t capture-pane -p -t "$session" | grep -qF "KIVO: CLOSED ${word^^} NOW." && break; sleep 0.1; done
+}
+wait_gone() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
+
+closes=${KIVO_TERMINAL_CLOSES:-5}
+kept=0
+for run in $(seq "$closes"); do
+  state="$work/gone-$run"
+  start_and_type "gone$run" "$state" "word$run"
+  t kill-session -t "gone$run"
+  wait_gone "$GONE_PID" && kept_once "$state" "WORD$run" && kept=$((kept + 1))
+done
+if [ "$kept" -eq "$closes" ]; then
+  echo "ok: $closes killed tmux sessions in a row each keep the words in one recovery file"
 else
-  echo "FAIL: a killed tmux session left no recovery file with the words"
+  echo "FAIL: only $kept of $closes killed tmux sessions left one recovery file with the words"
   failures=$((failures + 1))
 fi
+# Two signals within a millisecond (sent in this order, so the hangup comes
+# first): one end, its status the hangup's, and one recovery file.
+for pair in "HUP HUP 129" "HUP TERM 129"; do
+  set -- $pair
+  state="$work/pair-$1-$2"
+  start_and_type "pair" "$state" "pair"
+  kill -"$1" "$GONE_PID"; kill -"$2" "$GONE_PID"
+  wait_gone "$GONE_PID" || true
+  for _ in $(seq 50); do [ -s "$state.status" ] && break; sleep 0.1; done
+  status=$(cat "$state.status" 2>/dev/null || true)
+  if [ "$status" = "$3" ] && kept_once "$state" "PAIR"; then
+    echo "ok: SIG$1 then SIG$2 at once: status $3 and one recovery file with the words"
+  else
+    echo "FAIL: SIG$1 then SIG$2 at once: status $status (not $3), recovery files: $(ls "$state/kivotalk" 2>/dev/null | tr '\n' ' ')"
+    failures=$((failures + 1))
+  fi
+  t kill-session -t pair
+done
 
 echo "terminal front-end: $failures failed"
 [ "$failures" -eq 0 ]

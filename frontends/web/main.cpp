@@ -4,38 +4,31 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <memory>
-
-#include "engine/program.h"
+#include "engine/conversation.h"
 #include "frontends/frontend.h"
 #include "storage/recovery_file.h"
-
-namespace {
-
-// The conversation's state, for the page's questions about unsaved words.
-kivo::ConversationState* TheState = nullptr;
-
-}  // namespace
 
 int main() {
   // A page has no parent process to inherit a file-creation mask from, and
   // emscripten starts with 0777, which would give every saved file mode 000:
   // unreadable by the next #LOAD. The usual mask of a desktop session:
   umask(022);
-  std::unique_ptr<kivo::Frontend> frontend = kivo::MakeWebFrontend();
-  // The state lives for the whole run, as in the native program.
-  auto state = std::make_unique<kivo::ConversationState>();
-  TheState = state.get();
-  return frontend->Run([&state] { kivo::RunProgram(*state, kivo::StartOptions{}); });
+  return kivo::RunWebProgram();
 }
 
 // What the page calls while the program waits for a key.
 extern "C" {
 
+// "Start again" after the program has ended: runs it afresh, without
+// reloading the page.
+EMSCRIPTEN_KEEPALIVE void kivo_web_start_again() {
+  if (!kivo::RunningWebProgramState()) kivo::RunWebProgram();
+}
+
 // Whether the conversation holds words that no file keeps yet.
 EMSCRIPTEN_KEEPALIVE int kivo_web_has_unsaved_words() {
-  return TheState && TheState->KeepsRecoveryFiles &&
-                 TheState->Kept.HasUnkeptWords(TheState->WordTable, TheState->QuestionWordTable)
+  const kivo::ConversationState* state = kivo::RunningWebProgramState();
+  return state && state->KeepsRecoveryFiles && state->Kept.HasUnkeptWords(state->WordTable, state->QuestionWordTable)
              ? 1
              : 0;
 }
@@ -43,7 +36,8 @@ EMSCRIPTEN_KEEPALIVE int kivo_web_has_unsaved_words() {
 // Keeps unsaved words in a recovery file, as the program does when it ends
 // (the page is being hidden or closed); 1 when one was written.
 EMSCRIPTEN_KEEPALIVE int kivo_web_keep_unsaved_words() {
-  return TheState && !kivo::KeepUnsavedWords(*TheState).empty() ? 1 : 0;
+  kivo::ConversationState* state = kivo::RunningWebProgramState();
+  return state && !kivo::KeepUnsavedWords(*state).empty() ? 1 : 0;
 }
 
 // The page's "fast loading" setting (what --fast does), given at the first
@@ -51,12 +45,13 @@ EMSCRIPTEN_KEEPALIVE int kivo_web_keep_unsaved_words() {
 // out, or back as it was measured at start.
 EMSCRIPTEN_KEEPALIVE void kivo_web_set_fast_loading(int fast) {
   static long long pacedCount = 0;
-  if (!TheState) return;
+  kivo::ConversationState* state = kivo::RunningWebProgramState();
+  if (!state) return;
   if (fast) {
-    if (TheState->PauseCount > 0) pacedCount = TheState->PauseCount;
-    TheState->PauseCount = 0;
+    if (state->PauseCount > 0) pacedCount = state->PauseCount;
+    state->PauseCount = 0;
   } else if (pacedCount > 0) {
-    TheState->PauseCount = pacedCount;
+    state->PauseCount = pacedCount;
   }
 }
 

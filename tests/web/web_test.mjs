@@ -178,6 +178,19 @@ async function checkPage(url) {
     const report = checkCells(shot, { x: Math.round(box.x), y: Math.round(box.y) }, scale, cells);
     check(report === '', 'the screenshot shows unifont glyphs in the palette colours, sharp', report);
 
+    // --- the end: #QUIT after a typed line; keys and a paste that come
+    // later are ignored, and nothing touches the ended program's memory ----
+    await page.keyboard.press('Escape');
+    await typeLine(page, 'one more line');
+    await waitForScreen(page, 'USER: ? one more line');
+    await typeLine(page, '#quit');
+    const ended = await page.waitForFunction(() => KivoPage.ended, null, { timeout: 20000 }).then(() => true, () => false);
+    check(ended && await page.evaluate(() => KivoPage.exitStatus) === 0, '#QUIT ends the program with status 0');
+    await page.keyboard.type('late keys', { delay: 5 });
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: new DataTransfer() })));
+    await page.waitForTimeout(500);
+
     check(errors.length === 0, 'no errors in the page', errors.join('\n'));
   } finally {
     await chrome.close();
