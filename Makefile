@@ -82,6 +82,7 @@ test-web: web
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/web_test.mjs $(WEB)
 	node tests/web/files_test.mjs $(WEB)
+	node tests/web/device_test.mjs $(WEB)
 
 SECONDS ?= 60
 FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input

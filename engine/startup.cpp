@@ -48,13 +48,18 @@ void ScanCommandLine(const std::string& commandLine, ConversationState& state) {
 }
 
 void CalibrateSpeed(ConversationState& state) {
-  double t0 = Timer();
-  // volatile keeps the compiler from removing the loop.
-  volatile double x = 1;
-  for (int i = 0; i < kCalibrationAdditions; ++i) x = x + 1;
-  double t1 = Timer();
+  // The time of kCalibrationAdditions additions. A clock too coarse to see
+  // them (a browser's, 0.1 ms) is given more, up to 1024 times as many, and
+  // the time scaled back; else the pacing would vanish with the clock.
+  double elapsed = 0;
+  for (int rounds = 1; rounds <= 1024 && !(elapsed > 0); rounds *= 2) {
+    double t0 = Timer();
+    // volatile keeps the compiler from removing the loop.
+    volatile double x = 1;
+    for (long i = 0; i < static_cast<long>(kCalibrationAdditions) * rounds; ++i) x = x + 1;
+    elapsed = (Timer() - t0) / rounds;
+  }
 
-  double elapsed = t1 - t0;
   state.PauseCount = 0;
   state.SecondsPerCount = 0;
   if (!(elapsed > 0)) return;   // no measurable time: no pause

@@ -20,9 +20,11 @@
 #include <memory>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "console/utf8.h"
+#include "engine/conversation_events.h"
 #include "engine/program_end.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
@@ -35,6 +37,10 @@ EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
 EM_JS(void, kivo_page_beep, (), { KivoPage.beep(); });
 EM_JS(void, kivo_page_program_ended, (int status, const char* errorText),
       { KivoPage.programEnded(status, UTF8ToString(errorText)); });
+// What happens in the conversation, for the page's announcements: the kind
+// of event and its text in UTF-8.
+EM_JS(void, kivo_page_conversation_event, (const char* kind, const char* text),
+      { KivoPage.conversationEvent(UTF8ToString(kind), UTF8ToString(text)); });
 // Gives the page its thread back until a key may have arrived; files
 // written since the last wait are copied to the browser's storage meanwhile.
 EM_ASYNC_JS(void, kivo_page_wait_for_key, (), { await KivoPage.keyArrival(); });
@@ -45,6 +51,24 @@ namespace {
 // While the program works without waiting for a key (a long import, the
 // pacing of a load), it lets the page draw and take keys this often.
 constexpr double kYieldMilliseconds = 50;
+
+// Tells the page what happens in the conversation, so that its live region
+// announces each new line once and a tap knows when a key is awaited.
+class PageEvents final : public ConversationEvents {
+ public:
+  void PromptShown() override { Tell("prompt", ""); }
+  void LineTaken(const std::string& line) override { Tell("line", line); }
+  void ReplyMade(const std::string& text) override { Tell("reply", text); }
+  void NoticeShown(const std::string& text) override { Tell("notice", text); }
+  void WaitingForKey() override { Tell("key", ""); }
+
+ private:
+  static void Tell(const char* kind, const std::string& cp437) {
+    std::string text;
+    for (unsigned char byte : cp437) text += Cp437ToUtf8(byte);
+    kivo_page_conversation_event(kind, text.c_str());
+  }
+};
 
 class WebFrontend final : public Frontend {
  public:
@@ -70,6 +94,7 @@ class WebFrontend final : public Frontend {
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
     ProgramRun run{StartOptions{}};
+    run.SetListener(&events_);
     host_ = std::make_unique<ProgramHost>();
     run_ = &run;
     const int status = host_->RunOnThisThread(*this, run);
@@ -122,6 +147,7 @@ class WebFrontend final : public Frontend {
   }
 
   PasteFeeder feeder_;
+  PageEvents events_;
   std::unique_ptr<ProgramHost> host_;
   ProgramRun* run_ = nullptr;   // while the program runs
   double lastYield_ = 0;

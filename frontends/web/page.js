@@ -111,7 +111,7 @@ var KivoPage = (function () {
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
-    canvas.focus();   // back to the conversation
+    keys.focus();   // back to the conversation
   }
 
   async function deleteFile(name) {
@@ -162,7 +162,9 @@ var KivoPage = (function () {
 
   // ---- The screen ----
 
-  let canvas = null, context = null, frameRequested = false, rows = [], windowRows = -1;
+  let canvas = null, context = null, keys = null, frameRequested = false, rows = [], windowRows = -1;
+  // The program's 640x400 frame; the screen shows it scaled (fitCanvas).
+  let frame = null, frameContext = null;
 
   function requestFrame() {
     if (frameRequested) return;
@@ -175,13 +177,20 @@ var KivoPage = (function () {
     const at = _kivo_web_paint_frame();
     if (!at || !context) return;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, at, kWidth * kHeight * 4);
-    context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+    frameContext.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+    showFrame();
     showText(UTF8ToString(_kivo_web_screen_text()), _kivo_web_window_rows());
     if (!page.firstFrameMs) page.firstFrameMs = performance.now();
   }
 
-  // The text copy: one element per row, only changed rows rewritten, and the
-  // rows of the text window (the conversation) inside the polite live region.
+  // Each pixel of the frame as a square of whole device pixels.
+  function showFrame() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The text copy: one element per row, only changed rows rewritten. The
+  // live region (announce) tells each new line once.
   function showText(text, textWindow) {
     const lines = text.split('\n');
     for (let row = 0; row < kRows; ++row) {
@@ -197,15 +206,40 @@ var KivoPage = (function () {
     }
   }
 
-  // The largest whole scale of the 640x400 screen, in device pixels, that
-  // fits beside the controls; pixels stay sharp at any device pixel ratio.
+  // The screen as large as it fits: beside the controls when that keeps it
+  // at two thirds or more of what the whole window allows, else alone in
+  // the window (the controls below, reached by scrolling). It is shown at
+  // the largest whole multiple of device pixels that fits, unless that
+  // would leave more than a third unused (a phone, a small window); then
+  // at the size that fits, as a whole-multiple image the browser scales
+  // down smoothly, which stays sharp.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = document.documentElement.clientWidth - 16;
-    const height = window.innerHeight - element('files').offsetHeight - 32;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight)));
-    canvas.style.width = (kWidth * scale / ratio) + 'px';
-    canvas.style.height = (kHeight * scale / ratio) + 'px';
+    const windowHeight = window.innerHeight - 16;
+    const fit = (height) => Math.max(0.1, Math.min(width * ratio / kWidth, height * ratio / kHeight));
+    let most = fit(windowHeight - element('files').offsetHeight - 24);
+    if (most < fit(windowHeight) * 2 / 3) most = fit(windowHeight);
+    const whole = Math.floor(most);
+    const sharp = whole >= 1 && whole * 3 >= most * 2;
+    const shown = sharp ? whole : most, drawn = sharp ? whole : Math.max(1, Math.ceil(most));
+    if (canvas.width !== kWidth * drawn) {
+      canvas.width = kWidth * drawn;
+      canvas.height = kHeight * drawn;
+      showFrame();
+    }
+    canvas.classList.toggle('scaled-down', !sharp);
+    canvas.style.width = (kWidth * shown / ratio) + 'px';
+    canvas.style.height = (kHeight * shown / ratio) + 'px';
+  }
+
+  // The on-screen keyboard takes the bottom of the window: the screen's
+  // lower rows, where the prompt is, stay above it.
+  function keepPromptInView() {
+    const view = window.visualViewport;
+    if (!view || document.activeElement !== keys) return;
+    const below = canvas.getBoundingClientRect().bottom - (view.offsetTop + view.height);
+    if (below > 0) window.scrollBy(0, below);
   }
 
   // ---- Keys ----
@@ -241,6 +275,7 @@ var KivoPage = (function () {
 
   function keysAdded() {
     keysSinceWait += 1;
+    page.promptSinceKey = false;
     const waiter = keyWaiter;
     keyWaiter = null;
     if (waiter) waiter();
@@ -260,7 +295,6 @@ var KivoPage = (function () {
   function pressKey(event) {
     const key = event.key;
     if (key in kControlKeys) {
-      if (key === 'Tab' && event.shiftKey) return false;   // Shift+Tab leaves the screen for the controls
       _kivo_web_press_key(kControlKeys[key], 0);
     } else if (key in kExtendedKeys) {
       _kivo_web_press_key(kExtendedKeys[key].charCodeAt(0), 1);
@@ -278,10 +312,18 @@ var KivoPage = (function () {
 
   function onKeyDown(event) {
     startAudio();
-    // The file controls keep their own keys.
-    if (event.target.closest && event.target.closest('#files')) return;
+    // The file controls keep their own keys, and the ended program takes none.
+    if (page.ended || (event.target.closest && event.target.closest('#files, #ended, #recovery'))) return;
     if (event.isComposing) return;
-    if (pressKey(event)) event.preventDefault();
+    if (event.key === 'Tab' && event.shiftKey) {
+      event.preventDefault();   // from the screen straight to the file controls
+      element('upload').focus();
+      return;
+    }
+    if (pressKey(event)) {
+      event.preventDefault();
+      page.waitingForKey = false;
+    }
   }
 
   function onPaste(event) {
@@ -290,6 +332,62 @@ var KivoPage = (function () {
     if (!text) return;
     event.preventDefault();
     paste(text);
+  }
+
+  // Text that comes without a key press carrying it (an input method's
+  // composition, an on-screen keyboard, dictation, inserted text) reaches
+  // the editable element over the screen; it becomes typed keys, once each:
+  // keys the keydown handler took never get here (it prevents their input).
+  function typeText(text) {
+    for (const character of text.replace(/\r\n?/g, '\n')) {
+      if (character === '\n') _kivo_web_press_key(13, 0);
+      else _kivo_web_type_character(character.codePointAt(0));
+    }
+    keysAdded();
+  }
+
+  function onBeforeInput(event) {
+    if (page.ended) {
+      event.preventDefault();
+      return;
+    }
+    switch (event.inputType) {
+      case 'insertText':
+      case 'insertReplacementText':
+        event.preventDefault();
+        typeText(event.data || (event.dataTransfer ? event.dataTransfer.getData('text/plain') : ''));
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        event.preventDefault();
+        _kivo_web_press_key(13, 0);
+        keysAdded();
+        break;
+      case 'deleteContentBackward':
+        event.preventDefault();
+        _kivo_web_press_key(8, 0);
+        keysAdded();
+        break;
+      case 'insertCompositionText':
+        break;   // the whole composition comes at its end
+      default:
+        if (event.cancelable) event.preventDefault();
+    }
+  }
+
+  function onCompositionEnd(event) {
+    if (!page.ended && event.data) typeText(event.data);
+    keys.value = '';
+  }
+
+  // A tap or a click on the screen where the program waits for any key
+  // ("Press any key") is that key.
+  function onScreenClick() {
+    startAudio();
+    if (!waitsForAnyKey() || page.ended) return;
+    page.waitingForKey = false;
+    _kivo_web_type_character(32);
+    keysAdded();
   }
 
   // ---- The beep ----
@@ -365,7 +463,7 @@ var KivoPage = (function () {
       offer.hidden = true;
       const atVersionPage = rows.some(function (row) { return row.textContent.includes('Press any key'); });
       paste((atVersionPage ? ' ' : '') + '#LOAD\r' + name + '\r');
-      canvas.focus();
+      keys.focus();
     }, { once: true });
   }
 
@@ -396,16 +494,106 @@ var KivoPage = (function () {
     element('status').textContent = message;
   }
 
+  // The program has ended: the last screen stays, keys are ignored, and
+  // "Start again" runs it afresh without reloading the page.
   function programEnded(status, errorText) {
     KivoFolder.inStep().catch(function () {}).then(showFiles);
-    say('Kivotalk has ended' + (errorText ? ': ' + errorText : '') + '. Reload the page to start it again.');
     page.ended = true;
+    page.waitingForKey = false;
     page.exitStatus = status;
+    element('ended-text').textContent = 'Kivotalk has ended' + (errorText ? ': ' + errorText : '') + '.';
+    element('ended').hidden = false;
+  }
+
+  function startAgain() {
+    element('ended').hidden = true;
+    element('announce').replaceChildren();
+    lastAnnounced = '';
+    page.promptSinceKey = false;
+    page.ended = false;
+    page.started = false;
+    keys.focus();
+    _kivo_web_start_again();
+  }
+
+  // What happens in the conversation (web_frontend.cpp): each reply and
+  // notice is announced once, and a tap knows when the program waits for
+  // any key. Where the program tells only of its prompts, the reply is read
+  // from the screen at each prompt: the rows from the last "KIVO:" to the
+  // prompt.
+  const kAnnouncementsKept = 20;
+  let lastAnnounced = '';
+
+  function announce(text) {
+    const region = element('announce');
+    const line = document.createElement('p');
+    line.textContent = text;
+    region.appendChild(line);
+    while (region.childElementCount > kAnnouncementsKept) region.firstElementChild.remove();
+  }
+
+  function replyOnScreen() {
+    const shown = Array.from(element('rows-window').children, (row) => row.textContent.trim());
+    let prompt = shown.length - 1;
+    while (prompt >= 0 && !shown[prompt].startsWith('USER:')) --prompt;
+    let reply = prompt - 1;
+    while (reply >= 0 && !shown[reply].startsWith('KIVO:') && !shown[reply].startsWith('USER:')) --reply;
+    if (reply < 0 || !shown[reply].startsWith('KIVO:')) return '';
+    return shown.slice(reply, prompt).join(' ') + '@' + reply;
+  }
+
+  function conversationEvent(kind, text) {
+    page.waitingForKey = kind === 'key';
+    if (kind === 'prompt') {
+      page.promptSinceKey = true;
+      if (page.replyEvents) return;
+      // The screen's text copy follows the frame: read it once drawn.
+      requestAnimationFrame(function () {
+        drawFrame();
+        const reply = replyOnScreen();
+        if (reply && reply !== lastAnnounced) announce(reply.slice(0, reply.lastIndexOf('@')));
+        lastAnnounced = reply;
+      });
+      return;
+    }
+    if (kind === 'reply' || kind === 'notice') {
+      page.replyEvents = true;
+      announce(kind === 'reply' ? 'KIVO: ' + text : text);
+    }
+  }
+
+  // Whether the program waits for any key: it says so, or (where it tells
+  // only of its prompts) no prompt came since the last key and the screen
+  // asks for one.
+  function waitsForAnyKey() {
+    if (page.waitingForKey) return true;
+    return !page.promptSinceKey && rows.some(function (row) { return /press any key/i.test(row.textContent); });
   }
 
   function start() {
     canvas = element('screen');
     context = canvas.getContext('2d', { alpha: false });
+    frame = document.createElement('canvas');
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frameContext = frame.getContext('2d', { alpha: false });
+    keys = element('keys');
+    keys.addEventListener('beforeinput', onBeforeInput);
+    keys.addEventListener('compositionend', onCompositionEnd);
+    keys.addEventListener('input', function () { if (!page.composing) keys.value = ''; });
+    keys.addEventListener('compositionstart', function () { page.composing = true; });
+    keys.addEventListener('compositionend', function () { page.composing = false; });
+    keys.addEventListener('click', onScreenClick);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', keepPromptInView);
+    element('start-again').addEventListener('click', startAgain);
+    document.addEventListener('dragover', function (event) {
+      if (event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files')) event.preventDefault();
+    });
+    document.addEventListener('drop', function (event) {
+      if (!event.dataTransfer || !event.dataTransfer.files.length) return;
+      event.preventDefault();
+      upload(event.dataTransfer.files).finally(function () { keys.focus(); });
+    });
     const groups = element('rows-above');
     for (let row = 0; row < kRows; ++row) {
       rows.push(document.createElement('div'));
@@ -435,7 +623,7 @@ var KivoPage = (function () {
       // Then back to the screen, where the file is wanted by #LOAD or #TEXT.
       upload(event.target.files).finally(function () {
         event.target.value = '';
-        canvas.focus();
+        keys.focus();
       });
     });
     say('Loading Kivotalk...');
@@ -449,12 +637,17 @@ var KivoPage = (function () {
     beep: beep,
     keyArrival: keyArrival,
     programEnded: programEnded,
+    conversationEvent: conversationEvent,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,
     firstFrameMs: 0,
     started: false,
     ended: false,
+    waitingForKey: false,
+    promptSinceKey: false,
+    replyEvents: false,
+    composing: false,
     recoveryFiles: 0,   // written as the page was hidden or closed
     exitStatus: null,
   };

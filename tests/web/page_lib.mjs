@@ -38,13 +38,13 @@ export const screenText = (page) => page.locator('#screen-text').innerText();
 
 // Waits until the text copy of the screen holds `wanted` (a text, or a
 // regular expression to match); false after the timeout.
-export async function waitForScreen(page, wanted, timeout = 20000) {
+export async function waitForScreen(page, wanted, timeout = 20000, polling = 50) {
   const pattern = wanted instanceof RegExp ? { source: wanted.source, flags: wanted.flags } : null;
   try {
     await page.waitForFunction(([text, regex]) => {
       const shown = document.getElementById('screen-text').innerText;
       return regex ? new RegExp(regex.source, regex.flags).test(shown) : shown.includes(text);
-    }, [pattern ? '' : wanted, pattern], { timeout, polling: 50 });
+    }, [pattern ? '' : wanted, pattern], { timeout, polling });
     return true;
   } catch (error) {
     return false;

@@ -58,8 +58,9 @@ async function checkPage(url) {
 
     await typeLine(page, 'hello there');
     check(await waitForScreen(page, 'KIVO: HELLO THERE.'), 'hello there gets KIVO: HELLO THERE.', await screenText(page));
-    check(await page.locator('#rows-window[aria-live="polite"]').innerText().then((t) => t.includes('HELLO THERE.')),
-          'the reply is in the polite live region of conversation rows');
+    check(await page.waitForFunction(() => document.querySelector('#announce[aria-live="polite"]').innerText
+      .includes('KIVO: HELLO THERE.'), null, { timeout: 5000 }).then(() => true, () => false),
+          'the reply is announced in the polite live region');
 
     // --- the line editor's keys and the beep ------------------------------
     const beepsBefore = await page.evaluate(() => KivoPage.beeps);
@@ -128,7 +129,7 @@ async function checkPage(url) {
       name: 'story.txt', mimeType: 'text/plain', buffer: Buffer.from('apples, pears and plums\r\n'),
     });
     await page.getByRole('button', { name: /^Download STORY\.TXT / }).waitFor({ timeout: 10000 });
-    await page.locator('#screen').click();   // back to the screen, as a person would
+    await page.locator('#screen-box').click();   // back to the screen, as a person would
     await typeLine(page, '#TEXT');
     await waitForScreen(page, 'Text File to Load');
     await typeLine(page, 'STORY.TXT');
