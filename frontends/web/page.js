@@ -41,7 +41,10 @@ var KivoPage = (function () {
     return KivoFolder.inStep().catch(function () {}).then(showFiles);
   }
   KivoFolder.onChange(function (here) {
-    if (here) showFiles();
+    if (here) {
+      showFiles();
+      askToKeepFiles();
+    }
     else inStepWhenIdle();
   });
 
@@ -626,7 +629,27 @@ var KivoPage = (function () {
         keys.focus();
       });
     });
+    // Kept for use without the network (served pages only).
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('service-worker.js').catch(function (error) {
+        console.warn('Kivotalk: the page cannot be kept for use without the network:', error);
+      });
+    }
     say('Loading Kivotalk...');
+  }
+
+  // At the first file stored, the browser is asked to keep the folder
+  // even when space runs low; the page says what it answered.
+  let persistAsked = false;
+  function askToKeepFiles() {
+    if (persistAsked || !navigator.storage || !navigator.storage.persist) return;
+    persistAsked = true;
+    navigator.storage.persist().then(function (granted) {
+      page.storageKept = granted;
+      element('storage-note').textContent = granted
+        ? 'This browser keeps these files until you delete them.'
+        : 'This browser may remove these files when it runs short of space: download the ones you want to keep.';
+    });
   }
 
   Module.onRuntimeInitialized = function () { say(''); };
@@ -647,6 +670,7 @@ var KivoPage = (function () {
     waitingForKey: false,
     promptSinceKey: false,
     replyEvents: false,
+    storageKept: null,   // the browser's answer to keeping the files
     composing: false,
     recoveryFiles: 0,   // written as the page was hidden or closed
     exitStatus: null,

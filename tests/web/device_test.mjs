@@ -168,7 +168,51 @@ async function checkPhone(chrome, url) {
   await page.close();
 }
 
-async function checkDevices(url) {
+// Installable and offline: a manifest with icons, the browser asked to keep
+// the files at the first save, and after one visit a reload with the server
+// stopped starts the program.
+async function checkOffline(url, server) {
+  const chrome = await launch();
+  try {
+    const page = chrome.context.pages()[0] || await chrome.context.newPage();
+    const errors = pageErrors(page);
+    check(await openProgram(page, url), 'the program starts for the offline check');
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const data = await (await fetch(link.href)).json();
+      const icons = await Promise.all(data.icons.map(async (icon) => {
+        const response = await fetch(new URL(icon.src, link.href));
+        const image = await createImageBitmap(await response.blob());
+        return `${image.width}x${image.height}` === icon.sizes;
+      }));
+      return { display: data.display, name: data.name, icons };
+    });
+    check(manifest.display === 'standalone' && manifest.name === 'Kivotalk' && manifest.icons.length >= 2 &&
+          manifest.icons.every(Boolean), 'a manifest (standalone) with icons of the sizes it names', JSON.stringify(manifest));
+    await typeLine(page, 'keep this');
+    await typeLine(page, '#SAVE');
+    await waitForScreen(page, 'Filename');
+    await typeLine(page, 'KEPT');
+    await page.locator('#storage-note').filter({ hasText: /keeps|may remove/ }).waitFor({ timeout: 10000 })
+      .catch(() => {});
+    check((await page.locator('#storage-note').innerText()).length > 0,
+          'the first save asks the browser to keep the files and says what it answered',
+          await page.locator('#storage-note').innerText());
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 })
+      .catch(() => {});
+    server.close();
+    server.closeAllConnections();
+    await page.reload();
+    check(await openProgram(page, url), 'a reload with the server stopped starts the program');
+    check(await page.getByRole('button', { name: /^Download KEPT\.KV / }).isVisible(), 'with its folder');
+    check(errors.length === 0, 'no errors offline', errors.join('\n'));
+  } finally {
+    await chrome.close();
+  }
+}
+
+async function checkDevices(url, server) {
   let chrome = await launch();
   try {
     const page = chrome.context.pages()[0] || await chrome.context.newPage();
@@ -193,6 +237,7 @@ async function checkDevices(url) {
   } finally {
     await chrome.close();
   }
+  await checkOffline(url, server);
 }
 
 runChecks(site, checkDevices).then(() => console.log('all device checks passed'), (error) => {

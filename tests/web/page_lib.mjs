@@ -7,7 +7,10 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 
 export function serve(folder) {
   const server = http.createServer((request, response) => {
