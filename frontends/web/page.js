@@ -318,6 +318,12 @@ var KivoPage = (function () {
     // The file controls keep their own keys, and the ended program takes none.
     if (page.ended || (event.target.closest && event.target.closest('#files, #ended, #recovery'))) return;
     if (event.isComposing) return;
+    if (event.key === 'Enter' && event.altKey) {
+      event.preventDefault();   // full screen and back, as in the window
+      if (document.fullscreenElement) document.exitFullscreen();
+      else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(function () {});
+      return;
+    }
     if (event.key === 'Tab' && event.shiftKey) {
       event.preventDefault();   // from the screen straight to the file controls
       element('upload').focus();

@@ -120,11 +120,66 @@ async function checkRecovery(context, url) {
   await page.close();
 }
 
+// The folder's controls: several files at once, a replaced name asked
+// about first, a deletion asked about first, a failed upload shown, and a
+// save's temporary never listed.
+async function checkFolderControls(context, url) {
+  const page = await context.newPage();
+  const errors = pageErrors(page);
+  check(await openProgram(page, url), 'a tab for the folder controls');
+  const upload = (files) => page.locator('#upload').setInputFiles(files.map(([name, text]) => ({
+    name, mimeType: 'text/plain', buffer: Buffer.from(text),
+  })));
+  await upload([['one.txt', 'first file\r\n'], ['two.txt', 'second\r\n']]);
+  check(await fileButton(page, 'ONE.TXT').waitFor({ timeout: 10000 }).then(() => true, () => false) &&
+        await fileButton(page, 'TWO.TXT').isVisible(), 'two files uploaded at once are both listed');
+  let answer = 'dismiss', asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    dialog[answer]();
+  });
+  await upload([['one.txt', 'a longer replacement\r\n']]);
+  await page.waitForTimeout(500);
+  check(asked.some((text) => text.includes('Replace ONE.TXT')) && await fileButton(page, 'ONE.TXT').innerText()
+    .then((text) => text.includes('(12 bytes)')), 'an upload of an existing name asks, and No keeps the file');
+  answer = 'accept';
+  await upload([['one.txt', 'a longer replacement\r\n']]);
+  check(await page.getByRole('button', { name: /^Download ONE\.TXT \(22 bytes\)/ }).waitFor({ timeout: 10000 })
+    .then(() => true, () => false), 'Yes replaces it');
+  asked = [];
+  await page.getByRole('button', { name: 'Delete TWO.TXT' }).click();
+  check(await fileButton(page, 'TWO.TXT').waitFor({ state: 'detached', timeout: 10000 }).then(() => true, () => false) &&
+        asked.some((text) => text.includes('Delete TWO.TXT')), 'a file is deleted once the user agrees');
+  // A save's temporary left in the store by a tab that closed mid-save.
+  await page.evaluate(() => new Promise((resolve) => {
+    indexedDB.open('/kivotalk').onsuccess = (event) => {
+      const transaction = event.target.result.transaction(['FILE_DATA'], 'readwrite');
+      transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(0) },
+                                               '/kivotalk/MINE.KV.tmppIlaDI');
+      transaction.oncomplete = resolve;
+    };
+  }));
+  await typeLine(page, 'anything');
+  await waitForScreen(page, 'KIVO: ANYTHING');
+  check(!(await page.locator('#file-list').innerText()).includes('tmp'), 'a save\'s temporary is never listed');
+  await page.evaluate(() => {
+    window.keptPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await upload([['three.txt', 'third\r\n']]);
+  check(await page.locator('#status').filter({ hasText: 'Not put into the folder: THREE.TXT' })
+    .waitFor({ timeout: 10000 }).then(() => true, () => false), 'a failed upload is shown on the page');
+  await page.evaluate(() => { IDBObjectStore.prototype.put = window.keptPut; });
+  check(errors.length === 0, 'no errors with the folder controls', errors.join('\n'));
+  await page.close();
+}
+
 async function checkFiles(url) {
   const chrome = await launch();
   try {
     await checkTwoTabs(chrome.context, url);
     await checkRecovery(chrome.context, url);
+    await checkFolderControls(chrome.context, url);
   } finally {
     await chrome.close();
   }
