@@ -54,12 +54,16 @@ test-asan: deps
 	cd $(BUILD)-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 PREFIX ?= /usr/local
+# A relative DESTDIR is taken from here (the uninstall runs in the build
+# folder). The uninstall's own make is not handed this one's command line
+# (MAKEFLAGS), which would give it DESTDIR as typed.
+DESTDIR_PATH = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR_PATH)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	DESTDIR="$(DESTDIR_PATH)" MAKEFLAGS= cmake --build $(BUILD) --target uninstall
 
 package: build
 	cd $(BUILD) && cpack -G DEB
@@ -83,6 +87,7 @@ test-web: web
 	node tests/web/web_test.mjs $(WEB)
 	node tests/web/files_test.mjs $(WEB)
 	node tests/web/device_test.mjs $(WEB)
+	node tests/web/word_map_test.mjs $(WEB)
 
 SECONDS ?= 60
 FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input

@@ -9,7 +9,6 @@ namespace kivo {
 
 namespace {
 
-constexpr char32_t kReplacementForNoGlyph = U'?';
 constexpr char32_t kByteOrderMark = U'\uFEFF';
 
 // The length of the sequence a lead byte starts, or 0 for a byte that
@@ -103,7 +102,7 @@ std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
       out += static_cast<char>(codePoint);
       continue;
     }
-    out += static_cast<char>(TypedCharacterToCp437(codePoint).value_or(kReplacementForNoGlyph));
+    if (auto byte = TypedCharacterToCp437(codePoint)) out += static_cast<char>(*byte);
   }
   return out;
 }

@@ -24,10 +24,10 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint);
 
 // A text file's bytes as code page 437 when the file is UTF-8 text: valid
 // UTF-8 that holds at least one multi-byte sequence. Every character maps as
-// a typed one does, a character without a glyph becomes "?", and a leading
-// byte-order mark is dropped. Anything else (plain ASCII, code page 437
-// bytes, a single malformed sequence) gives nothing: such a file is read
-// byte for byte.
+// a typed one does, so a character without a glyph is left out (a stand-in
+// such as "?" would end a sentence), and a leading byte-order mark is
+// dropped. Anything else (plain ASCII, code page 437 bytes, a single
+// malformed sequence) gives nothing: such a file is read byte for byte.
 std::optional<std::string> Utf8TextToCp437(std::string_view bytes);
 
 // Tells, block by block, whether a file is UTF-8 text in the sense above,

@@ -1,6 +1,9 @@
 #include "frontends/command_line.h"
 
+#include <charconv>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace kivo {
 
@@ -19,10 +22,16 @@ const char* const kUsage =
     "  --fast         load and save without the pause after each record\n"
     "  --recover      load the newest recovery file (unsaved words kept at an exit)\n"
     "  --no-recovery  keep no recovery file when the program ends with unsaved words\n"
+    "  --map          print the vocabulary of FILE (or with --recover) as a Graphviz\n"
+    "                 DOT graph and exit: kivo --map BRAIN.KV | dot -Tsvg > brain.svg\n"
+    "  --around WORD  with --map: only the words within 2 links of WORD\n"
+    "  --depth N      with --around: within N links instead\n"
+    "  --top [N]      with --map: only the N words with most links (150 without N)\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
-    "At the prompt, type #? for the list of commands and #QUIT to end.\n";
+    "At the prompt, type #? for the list of commands and #QUIT to end.\n"
+    "See man kivo for every command and key.\n";
 
 const char* const kVersion = "kivo 2.4\n";
 
@@ -64,11 +73,62 @@ bool TakeArgument(std::string_view argument, CommandLine& line) {
   return line.action == CommandLine::Action::Run;
 }
 
+bool IsMapOption(std::string_view argument) {
+  return argument == "--map" || argument == "--around" || argument == "--depth" || argument == "--top";
+}
+
+std::optional<int> ReadCount(std::string_view text) {
+  int count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count < 0) return std::nullopt;
+  return count;
+}
+
+bool Refuse(CommandLine& line, std::string refusal) {
+  line.action = CommandLine::Action::Refuse;
+  line.refusal = std::move(refusal);
+  return false;
+}
+
+// Takes --map or one of the options that choose its words, and the value
+// that follows it (i moves past it); false when it ends the reading.
+bool TakeMapOption(int argc, const char* const* argv, int& i, CommandLine& line) {
+  std::string_view option = argv[i];
+  const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+  WordMapChoice& choice = line.mapChoice;
+  if (option == "--map") {
+    line.wordMap = true;
+  } else if (option == "--top") {
+    // The number may be left out, and the next argument is then the file.
+    std::optional<int> top = value ? ReadCount(value) : std::nullopt;
+    choice.top = top.value_or(kWordMapDefaultTop);
+    if (top) ++i;
+  } else if (!value) {
+    return Refuse(line, std::string(option) + " needs a value");
+  } else if (option == "--around") {
+    choice.around = argv[++i];
+  } else if (std::optional<int> depth = ReadCount(value)) {
+    choice.depth = *depth;
+    ++i;
+  } else {
+    return Refuse(line, "--depth needs a number of links, not " + std::string(value));
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  for (int i = 1; i < argc && TakeArgument(argv[i], line); ++i) {
+  bool choosesWords = false;
+  for (int i = 1; i < argc; ++i) {
+    bool forMap = IsMapOption(argv[i]);
+    choosesWords = choosesWords || (forMap && std::string_view(argv[i]) != "--map");
+    if (!(forMap ? TakeMapOption(argc, argv, i, line) : TakeArgument(argv[i], line))) return line;
+  }
+  if (choosesWords && !line.wordMap) Refuse(line, "--around, --depth and --top go with --map");
+  if (line.wordMap && line.start.vocabularyFile.empty() && !line.start.recover) {
+    Refuse(line, "--map needs a vocabulary file (kivo --map FILE, or kivo --map --recover)");
   }
   return line;
 }

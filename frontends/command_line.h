@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/startup.h"
+#include "storage/word_map.h"
 
 namespace kivo {
 
@@ -21,6 +22,8 @@ struct CommandLine {
   FrontendChoice frontend = FrontendChoice::Automatic;
   StartOptions start;
   std::string refusal;   // Refuse: what is wrong, e.g. "unknown option -x"
+  bool wordMap = false;        // --map: print the vocabulary as a graph instead of running
+  WordMapChoice mapChoice;     // its words; `around` as typed (UTF-8)
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

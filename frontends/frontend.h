@@ -39,11 +39,12 @@ class Frontend {
 };
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend();
-// These return null when the window or the terminal cannot be used here.
-// They are built into the shared modules kivo-window.so and
+// These return null when the window or the terminal cannot be used here,
+// with the reason in `whyNot` in a few words ("standard input is not a
+// terminal"). They are built into the shared modules kivo-window.so and
 // kivo-terminal.so, which the program loads with LoadFrontendModule.
-std::unique_ptr<Frontend> MakeWindowFrontend();
-std::unique_ptr<Frontend> MakeTerminalFrontend();
+std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot);
+std::unique_ptr<Frontend> MakeTerminalFrontend(std::string& whyNot);
 // The web edition (web_frontend.cpp, built by emscripten): runs the program
 // in the page and returns its exit status.
 int RunWebProgram();
@@ -52,10 +53,10 @@ struct ConversationState;
 ConversationState* RunningWebProgramState();
 
 // The one function a front-end module exports: a new front-end, owned by the
-// caller, or null when it cannot be used here.
-using FrontendFactory = Frontend*();
+// caller, or null, with the reason in `whyNot`, when it cannot be used here.
+using FrontendFactory = Frontend*(std::string& whyNot);
 inline constexpr const char* kFrontendFactoryName = "kivo_make_frontend";
 
 }  // namespace kivo
 
-extern "C" kivo::Frontend* kivo_make_frontend();
+extern "C" kivo::Frontend* kivo_make_frontend(std::string& whyNot);

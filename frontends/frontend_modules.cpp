@@ -52,7 +52,7 @@ LoadedFrontend LoadFrontendModule(FrontendModule module) {
       result.whyNot = candidate.string() + " has no " + kFrontendFactoryName;
       return result;
     }
-    result.frontend.reset(factory());
+    result.frontend.reset(factory(result.whyNot));
     return result;
   }
   result.whyNot = std::string(ModuleFileName(module)) + " was not found";

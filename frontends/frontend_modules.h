@@ -17,10 +17,9 @@ enum class FrontendModule { Window, Terminal };
 struct LoadedFrontend {
   // Null when the front-end cannot be used here.
   std::unique_ptr<Frontend> frontend;
-  // Why, when the module itself could not be loaded (not found, or a
-  // library it needs is missing). Empty when the module loaded and its
-  // front-end declined (no display, no terminal); it has said why where the
-  // reason is not obvious.
+  // Why: the module could not be loaded (not found, or a library it needs
+  // is missing), or its front-end declined ("standard input is not a
+  // terminal", the display's own reason).
   std::string whyNot;
 };
 

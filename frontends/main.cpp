@@ -11,6 +11,11 @@
 #include "frontends/command_line.h"
 #include "frontends/frontend_modules.h"
 #include "frontends/program_host.h"
+#include "shell/error_table.h"
+#include "storage/load_save.h"
+#include "storage/path_resolution.h"
+#include "storage/vocabulary_file.h"
+#include "storage/word_map.h"
 
 namespace {
 
@@ -23,8 +28,8 @@ bool DisplayNamed() {
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 // The front-end to run in: the one asked for, or the window, else the
-// terminal, else headless. Null (with the reason when there is one beyond
-// the front-end's own) when the one asked for cannot be used here.
+// terminal, else headless. Null, with the reason, when the one asked for
+// cannot be used here.
 kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   switch (choice) {
     case kivo::FrontendChoice::Window:
@@ -38,12 +43,47 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
       break;
   }
   if (DisplayNamed()) {
-    if (auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window); window.frontend) return window;
+    auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window);
+    if (window.frontend) return window;
+    // A display was named, so a window was expected: say why there is none.
+    std::fprintf(stderr, "kivo: no window: %s\n", window.whyNot.c_str());
   }
   if (OnTerminal()) {
     if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.frontend) return terminal;
   }
   return {kivo::MakeHeadlessFrontend(), {}};
+}
+
+// --map: the vocabulary file's words as a DOT graph on standard output,
+// without a front-end. The file (given, or the recovery file chosen) is
+// named as at start-up.
+int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
+  const std::string& typed = start.vocabularyFile;
+  const std::string named = kivo::ApplyDefaultExtension(typed);
+  auto words = std::make_unique<kivo::VocabularyTable>(kivo::kWordCapacity);
+  auto questions = std::make_unique<kivo::VocabularyTable>(kivo::kQuestionWordCapacity);
+  try {
+    kivo::ReadVocabularyFile(kivo::ResolvePath(typed, named), *words, *questions);
+  } catch (const kivo::RaisedError& error) {
+    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.number).c_str());
+    return 1;
+  }
+  const std::string typedAround = choice.around;
+  choice.around = kivo::WordFromUtf8(typedAround);
+  if (!choice.around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.around)) {
+    std::fprintf(stderr, "kivo: %s does not hold the word %s\n", typed.c_str(), typedAround.c_str());
+    return 1;
+  }
+  if (choice.around.empty() && choice.top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
+    std::fprintf(stderr, "kivo: %d words make a dense map; --top draws the %d with most links\n",
+                 words->Count() + questions->Count(), kivo::kWordMapDefaultTop);
+  }
+  std::string dot = kivo::WordMapDot(*words, *questions, choice);
+  if (std::fwrite(dot.data(), 1, dot.size(), stdout) != dot.size() || std::fflush(stdout) != 0) {
+    std::perror("kivo: standard output");
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -69,7 +109,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kivo: %s\n", problem.c_str());
       return 1;
     }
+    // Said now, before a terminal front-end takes the screen: the line is
+    // then still there when the terminal is given back.
+    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.vocabularyFile.c_str());
   }
+  if (line.wordMap) return PrintWordMap(line.start, line.mapChoice);
 
   auto [frontend, whyNot] = ChooseFrontend(line.frontend);
   if (!frontend) {

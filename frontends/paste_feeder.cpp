@@ -67,10 +67,17 @@ void PasteFeeder::PasteUtf8(std::string_view text) { Paste(DecodeUtf8(text).text
 
 void PasteFeeder::Type(std::string key) {
   std::lock_guard lock(mutex_);
+  const Clock::time_point now = Clock::now();
+  const bool burst = now - lastTyped_ <= kBurstGap;
+  lastTyped_ = now;
   if (key == kEscapeKey) {
     keys_.clear();
   } else if (!keys_.empty()) {
     keys_.push_back(std::move(key));
+    return;
+  } else if (burst) {
+    keys_.push_back(std::move(key));
+    HandOverFirstWhenIdle();
     return;
   }
   Keyboard().Push(key);
@@ -95,10 +102,11 @@ void PasteFeeder::Add(std::deque<std::string> keys) {
 }
 
 // A program already asleep waiting for a key would not ask again, so the
-// first key of new input goes to the queue at once when it fits there
-// without pushing a typed key out.
+// first key of new input goes to the queue at once when the queue is empty.
+// Otherwise the program takes that key as it asks for the next one; filling
+// the queue instead would let a key typed later push one of these out.
 void PasteFeeder::HandOverFirstWhenIdle() {
-  if (Keyboard().Size() >= KeyQueue::kSlots - 1) return;
+  if (!Keyboard().Empty()) return;
   Keyboard().Push(keys_.front());
   keys_.pop_front();
 }

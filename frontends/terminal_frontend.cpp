@@ -39,6 +39,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "frontends/frontend.h"
@@ -301,8 +302,27 @@ class TerminalFrontend final : public Frontend {
   void HandOverPasted(bool all) {
     std::u32string_view text = pasted_;
     if (!all && !text.empty() && text.back() == U'\r') text.remove_suffix(1);
-    host_->Feeder().Paste(text);
+    if (tooSmall_) held_.push_back({{}, std::u32string(text)});
+    else host_->Feeder().Paste(text);
     pasted_.erase(0, text.size());
+  }
+
+  // A typed key goes to the program, unless the terminal is too small to
+  // show what it does: then it is held until the page is shown again.
+  void TakeTyped(std::string key) {
+    if (tooSmall_) held_.push_back({std::move(key), {}});
+    else host_->Feeder().Type(std::move(key));
+  }
+
+  // The keys and pastes held while the terminal was too small, in order.
+  // The person typed them at their own pace, not as a burst, so none is
+  // dropped: the program takes them one by one.
+  void ReleaseHeld() {
+    for (HeldInput& input : held_) {
+      if (input.key.empty()) host_->Feeder().Paste(input.pasted);
+      else host_->Feeder().AddKey(std::move(input.key));
+    }
+    held_.clear();
   }
 
   void HandleKeyCode(wint_t code) {
@@ -329,7 +349,7 @@ class TerminalFrontend final : public Frontend {
         }
         break;
     }
-    if (!key.empty()) host_->Feeder().Type(key);
+    if (!key.empty()) TakeTyped(std::move(key));
   }
 
   // A character as typed: the controls the editor knows, ASCII as itself,
@@ -341,12 +361,12 @@ class TerminalFrontend final : public Frontend {
     else if (character > 0 && character < 0x7F) key = std::string(1, static_cast<char>(character));
     else if (auto byte = UnicodeToCp437(static_cast<char32_t>(character)); byte && *byte != 0)
       key = std::string(1, static_cast<char>(*byte));
-    if (!key.empty()) host_->Feeder().Type(key);
+    if (!key.empty()) TakeTyped(std::move(key));
   }
 
   // Called at start and after every resize: the page is centred in the
   // terminal (one row short, without its bottom row), or a message asks for
-  // a larger terminal.
+  // a larger terminal, and keys are held until it is larger.
   void Layout() {
     erase();
     tooSmall_ = LINES < kFewestRows || COLS < kScreenColumns;
@@ -358,6 +378,7 @@ class TerminalFrontend final : public Frontend {
     top_ = (LINES - shownRows_) / 2;
     left_ = (COLS - kScreenColumns) / 2;
     Draw(true);
+    ReleaseHeld();
   }
 
   void ShowTooSmall() {
@@ -459,26 +480,49 @@ class TerminalFrontend final : public Frontend {
   ProgramHost* host_ = nullptr;
   bool pasting_ = false;
   std::u32string pasted_;
+  // A held key, or (when `key` is empty) held pasted text.
+  struct HeldInput {
+    std::string key;
+    std::u32string pasted;
+  };
+  std::vector<HeldInput> held_;
   Page shown_;
   bool terminalGone_ = false;
 };
 
+// Why this process cannot draw in a terminal, or empty when it can: it
+// needs a terminal on both standard input and output, of a type that can
+// place the cursor.
+std::string WhyNoTerminal() {
+  const bool input = isatty(STDIN_FILENO) != 0, output = isatty(STDOUT_FILENO) != 0;
+  if (!input && !output) return "neither standard input nor standard output is a terminal";
+  if (!input) return "standard input is not a terminal";
+  if (!output) return "standard output is not a terminal";
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) return "TERM is not set";
+  if (std::strcmp(term, "dumb") == 0) return "TERM is \"dumb\", a terminal that cannot place the cursor";
+  return {};
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
+std::unique_ptr<Frontend> MakeTerminalFrontend(std::string& whyNot) {
+  whyNot = WhyNoTerminal();
+  if (!whyNot.empty()) return nullptr;
   std::setlocale(LC_ALL, "");
   bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   gShellModesKnown = tcgetattr(STDIN_FILENO, &gShellModes) == 0;
-  if (pipe(gWakePipe) != 0) return nullptr;
+  if (pipe(gWakePipe) != 0) {
+    whyNot = std::strerror(errno);
+    return nullptr;
+  }
   for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   set_escdelay(25);   // Escape alone is a key: wait only briefly for a sequence after it
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     for (int& fd : gWakePipe) close(fd), fd = -1;
+    whyNot = "the terminal type \"" + std::string(std::getenv("TERM")) + "\" (TERM) is not known here";
     return nullptr;
   }
   set_term(screen);

@@ -2,4 +2,6 @@
 // loads it only when the terminal is chosen.
 #include "frontends/frontend.h"
 
-extern "C" kivo::Frontend* kivo_make_frontend() { return kivo::MakeTerminalFrontend().release(); }
+extern "C" kivo::Frontend* kivo_make_frontend(std::string& whyNot) {
+  return kivo::MakeTerminalFrontend(whyNot).release();
+}

@@ -31,6 +31,7 @@
 #include "frontends/page_text.h"
 #include "frontends/paste_feeder.h"
 #include "frontends/program_host.h"
+#include "frontends/web/word_map_export.h"
 
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
@@ -94,6 +95,7 @@ class WebFrontend final : public Frontend {
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
     ProgramRun run{StartOptions{}};
+    const ShownInWordMap map(run.State().WordTable, run.State().QuestionWordTable);
     run.SetListener(&events_);
     host_ = std::make_unique<ProgramHost>();
     run_ = &run;

@@ -115,9 +115,11 @@ PageFit FitPage(int width, int height) {
 // Ctrl+C, which ends the program in the window as it does in a terminal.
 bool IsInterruptKey(const SDL_Keysym& key) { return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0; }
 
-// Runs `step` with standard error sent to /dev/null: the sound libraries
-// that SDL tries print their complaints there when a machine has no sound
-// device, and a missing device only means a silent beep.
+// Runs `step` with standard error sent to /dev/null: the display and sound
+// libraries that SDL tries print their complaints there (a display that
+// cannot be reached, no sound device), before and beside the one line of
+// our own that says why, with SDL's reason; a missing sound device only
+// means a silent beep.
 template <typename Step>
 auto WithoutStandardError(Step step) {
   std::fflush(stderr);
@@ -513,11 +515,6 @@ class WindowFrontend final : public Frontend {
   std::uint64_t keyChangeCount_ = 0;
 };
 
-// A display was named but the window could not be opened on it: say why,
-// since the reason (a refused connection, a missing driver) is not obvious.
-void ReportNoWindow() {
-  std::fprintf(stderr, "kivo: no window: %s\n", SDL_GetError());
-}
 
 void SetIcon(SDL_Window* window) {
   // SDL copies the pixels; the surface only lends them.
@@ -530,27 +527,26 @@ void SetIcon(SDL_Window* window) {
 
 // SDL fell back to a driver that shows nothing: the display's own driver
 // is asked again for the reason it failed (a refused connection, say).
-void ReportInvisibleDriver(const char* driver) {
+std::string WhyOnlyInvisibleDriver(const char* driver) {
   std::string fallback = driver;
   std::string reason;
   SDL_VideoQuit();
   for (const char* display : {"x11", "wayland"}) {
     // Only the drivers whose display is named.
     if (!std::getenv(std::strcmp(display, "x11") == 0 ? "DISPLAY" : "WAYLAND_DISPLAY")) continue;
-    if (SDL_VideoInit(display) != 0) {
+    if (WithoutStandardError([display] { return SDL_VideoInit(display); }) != 0) {
       if (!reason.empty()) reason += "; ";
       reason += std::string(display) + ": " + SDL_GetError();
     } else {
       SDL_VideoQuit();
     }
   }
-  std::fprintf(stderr, "kivo: no window: SDL found only its \"%s\" video driver, which shows nothing (%s)\n",
-               fallback.c_str(), reason.c_str());
+  return reason + " (SDL found only its \"" + fallback + "\" video driver, which shows nothing)";
 }
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWindowFrontend() {
+std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot) {
   // SIGINT and SIGTERM end the program (the host's), not as SDL_QUIT; the
   // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -558,9 +554,12 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   // Without a display (a terminal over ssh, a CI job) there is nothing to
   // try, and trying would only print the display libraries' complaints.
   const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) return nullptr;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    ReportNoWindow();
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) {
+    whyNot = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
+  if (WithoutStandardError([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
+    whyNot = SDL_GetError();
     return nullptr;
   }
   // SDL may still fall back to drivers that show nothing; a window nobody
@@ -569,7 +568,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "evdev") == 0);
   if (invisible && !(requested && std::strstr(requested, driver))) {
-    ReportInvisibleDriver(driver);
+    whyNot = WhyOnlyInvisibleDriver(driver);
     SDL_Quit();
     return nullptr;
   }
@@ -577,7 +576,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend() {
                                         SDL_WINDOW_RESIZABLE);
   Uint32 eventType = SDL_RegisterEvents(1);
   if (!window || eventType == static_cast<Uint32>(-1)) {
-    ReportNoWindow();
+    whyNot = SDL_GetError();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;

@@ -2,4 +2,6 @@
 // loads it only when the window is chosen.
 #include "frontends/frontend.h"
 
-extern "C" kivo::Frontend* kivo_make_frontend() { return kivo::MakeWindowFrontend().release(); }
+extern "C" kivo::Frontend* kivo_make_frontend(std::string& whyNot) {
+  return kivo::MakeWindowFrontend(whyNot).release();
+}

@@ -1,8 +1,9 @@
-// Makes the program's icon as PNG files at build time: the window's own icon
-// (frontends/icon, drawn from the 8x16 glyphs: a double frame around "KIVO"
-// over "TALK" on the blue background, 64x64 pixels), scaled by area so that
-// both 256 pixels (each pixel repeated) and 48 pixels (neighbours blended)
-// stay sharp and legible.
+// Makes the program's icon as PNG files at build time: its emblem
+// (frontends/icon/emblem.h, drawn from the 8x16 glyphs: a double frame around
+// "KIVO" over "TALK" on the blue background). 48 pixels is the compact
+// emblem as drawn, with whole glyphs, since the large one scaled down blurs
+// them; other sizes are the 64-pixel emblem scaled by area, which repeats
+// each pixel for a whole multiple (128, 256) and so stays sharp.
 //
 // Usage: kivo_icon_maker SIZE OUTPUT.png
 #include <png.h>
@@ -16,18 +17,17 @@
 #include <utility>
 #include <vector>
 
-#include "frontends/icon/icon.h"
+#include "frontends/icon/emblem.h"
 
 namespace {
 
-constexpr int kBaseSize = kivo::kIconSize;
-
 // How much of each base pixel an output pixel covers along one axis, in
-// units of 1/size of a base pixel: output pixel i spans [i*64, (i+1)*64) and
-// base pixel b spans [b*size, (b+1)*size). The weights add up to 64.
-std::vector<std::pair<int, int>> Coverage(int outIndex, int size) {
+// units of 1/size of a base pixel: output pixel i spans
+// [i*baseSize, (i+1)*baseSize) and base pixel b spans [b*size, (b+1)*size).
+// The weights add up to baseSize.
+std::vector<std::pair<int, int>> Coverage(int outIndex, int size, int baseSize) {
   std::vector<std::pair<int, int>> weights;
-  int begin = outIndex * kBaseSize, end = begin + kBaseSize;
+  int begin = outIndex * baseSize, end = begin + baseSize;
   for (int base = begin / size; base * size < end; ++base) {
     int overlap = std::min(end, (base + 1) * size) - std::max(begin, base * size);
     if (overlap > 0) weights.emplace_back(base, overlap);
@@ -35,25 +35,26 @@ std::vector<std::pair<int, int>> Coverage(int outIndex, int size) {
   return weights;
 }
 
-// Scales the icon to size x size RGB bytes, each output pixel the
-// area-weighted average of the base pixels under it.
-std::vector<std::uint8_t> Scale(int size) {
+// Scales the emblem to size x size RGB bytes, each output pixel the
+// area-weighted average of the emblem's pixels under it.
+std::vector<std::uint8_t> Scale(const kivo::Emblem& emblem, int size) {
+  const int baseSize = emblem.size;
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(size * size * 3));
-  constexpr unsigned kTotalWeight = kBaseSize * kBaseSize;
+  const unsigned totalWeight = static_cast<unsigned>(baseSize * baseSize);
   for (int outY = 0; outY < size; ++outY) {
     for (int outX = 0; outX < size; ++outX) {
       std::array<unsigned, 3> sum{};
-      for (auto [baseY, weightY] : Coverage(outY, size)) {
-        for (auto [baseX, weightX] : Coverage(outX, size)) {
-          const std::uint32_t argb = kivo::kIconPixels[baseY * kBaseSize + baseX];
+      for (auto [baseY, weightY] : Coverage(outY, size, baseSize)) {
+        for (auto [baseX, weightX] : Coverage(outX, size, baseSize)) {
+          const std::uint32_t argb = emblem.pixels[static_cast<std::size_t>(baseY * baseSize + baseX)];
           unsigned weight = static_cast<unsigned>(weightY * weightX);
           for (int channel = 0; channel < 3; ++channel) {
             sum[static_cast<std::size_t>(channel)] += ((argb >> (16 - 8 * channel)) & 0xFF) * weight;
           }
         }
       }
-      for (unsigned channel : sum) rgb.push_back(static_cast<std::uint8_t>((channel + kTotalWeight / 2) / kTotalWeight));
+      for (unsigned channel : sum) rgb.push_back(static_cast<std::uint8_t>((channel + totalWeight / 2) / totalWeight));
     }
   }
   return rgb;
@@ -84,5 +85,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivo_icon_maker: a size from 16 to 1024 pixels, not %s\n", argv[1]);
     return 2;
   }
-  return WritePng(argv[2], size, Scale(size)) ? 0 : 1;
+  const kivo::Emblem emblem = size == kivo::kCompactEmblemSize ? kivo::DrawCompactEmblem() : kivo::DrawEmblem();
+  return WritePng(argv[2], size, Scale(emblem, size)) ? 0 : 1;
 }

@@ -87,4 +87,11 @@ void ReadVocabulary(RecordFile& file, VocabularyTable& words, VocabularyTable& q
   ReadRows(file, questions, static_cast<int>(questionCount), afterRow);
 }
 
+void ReadVocabularyFile(const std::string& path, VocabularyTable& words, VocabularyTable& questions) {
+  RecordFile file;
+  file.Open(path, FileMode::Input);
+  ReadVocabulary(file, words, questions, nullptr);
+  file.Close();
+}
+
 }  // namespace kivo

@@ -45,5 +45,9 @@ void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const Vocab
 // below 0 or above a table's capacity raises 9 before anything is changed.
 void ReadVocabulary(RecordFile& file, VocabularyTable& words, VocabularyTable& questions,
                     const RowProgress& afterRow);
+// Reads the vocabulary file at `path` whole, at once, into the tables (for
+// tools that show a file without the program: no screen, no pacing).
+// Raises the error of the open or the read.
+void ReadVocabularyFile(const std::string& path, VocabularyTable& words, VocabularyTable& questions);
 
 }  // namespace kivo

@@ -31,15 +31,31 @@ fi
 
 # 2. Both modules load into the program: every symbol they take from it is
 #    there. Here neither front-end can be used (no terminal on standard
-#    input, a display that does not exist), so each module, once loaded,
-#    declines, and the program gives no reason of its own; a module that
-#    failed to load would be named with the loader's reason.
+#    input or output, a display that does not exist), so each module, once
+#    loaded, declines with its reason, in one line of our own: the display
+#    libraries' complaints (a missing XDG_RUNTIME_DIR, say) are not shown
+#    (a sanitizer's report at the exit may follow in sanitizer builds). A
+#    module that failed to load would be named with the loader's reason.
+declare -A reason=(
+  [window]="x11: .* (SDL found only its \"[a-z]*\" video driver, which shows nothing)"
+  [terminal]="neither standard input nor standard output is a terminal")
 for frontend in window terminal; do
   status=0
-  DISPLAY=:99 SDL_AUDIODRIVER=dummy "$kivo" --$frontend </dev/null >/dev/null 2>"$work/err" || status=$?
+  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:99 SDL_AUDIODRIVER=dummy "$kivo" --$frontend </dev/null >/dev/null 2>"$work/err" ||
+    status=$?
   [ "$status" -eq 1 ] || fail "--$frontend with nothing to show on ended with status $status, not 1"
-  grep -qx "kivo: the $frontend cannot be used here" "$work/err" ||
-    fail "the $frontend module did not load and decline: $(cat "$work/err")"
+  head -n 1 "$work/err" | grep -qx "kivo: the $frontend cannot be used here: ${reason[$frontend]}" &&
+    [ "$(grep -c . "$work/err")" -eq 1 -o -n "$(grep -l Sanitizer "$work/err")" ] &&
+    ! grep -q XDG_RUNTIME_DIR "$work/err" ||
+    fail "the $frontend module did not load and decline in one line with its reason: $(cat "$work/err")"
+done
+# The terminal names the end that is not a terminal (script gives the
+# other one a terminal).
+for redirect in "</dev/null" ">/dev/null"; do
+  end=$([ "$redirect" = "</dev/null" ] && echo input || echo output)
+  script -qec "\"$kivo\" --terminal $redirect 2>\"$work/err\"" /dev/null </dev/null >/dev/null || true
+  grep -qx "kivo: the terminal cannot be used here: standard $end is not a terminal" "$work/err" ||
+    fail "--terminal with standard $end redirected said: $(cat "$work/err")"
 done
 
 # 3. A copy of the program with no modules beside it.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # make install and make uninstall into a scratch DESTDIR: the installed
 # program runs, finds its front-end modules in the installed tree (not in the
-# build folder), the manual page and the desktop files are in place, and the
-# uninstall leaves no file of Kivotalk behind.
+# build folder), the icons are sharp, the manual page (naming the folders under the prefix it was
+# installed to) and the desktop files are in place, and the uninstall leaves
+# no file of Kivotalk behind and no folder the install created, but keeps the
+# folders that were there before, also after two installs in a row and after
+# an install for the package (make package) in between.
 #
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -10,12 +13,18 @@ set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 work=$(mktemp -d)
+record="$build/install_record.txt"
 manifest="$build/install_manifest.txt"
 # The test installs through the same build folder as a person would: keep
-# their manifest, so that their make uninstall still undoes their install.
-[ -e "$manifest" ] && cp "$manifest" "$work/manifest.kept"
+# their record and manifest, so that their make uninstall still undoes their
+# install.
+for kept in "$record" "$manifest"; do
+  [ -e "$kept" ] && cp "$kept" "$work/$(basename "$kept").kept"
+done
 restore() {
-  if [ -e "$work/manifest.kept" ]; then cp "$work/manifest.kept" "$manifest"; else rm -f "$manifest"; fi
+  for kept in "$record" "$manifest"; do
+    if [ -e "$work/$(basename "$kept").kept" ]; then cp "$work/$(basename "$kept").kept" "$kept"; else rm -f "$kept"; fi
+  done
   rm -rf "$work"
 }
 trap restore EXIT
@@ -26,8 +35,11 @@ fail() {
   failures=$((failures + 1))
 }
 
+install() { DESTDIR="$1" cmake --install "$build" --prefix "$2" >"$work/install.log"; }
+uninstall() { DESTDIR="$1" cmake -DRECORD="$record" -P "$source/packaging/uninstall.cmake" >/dev/null; }
+
 root="$work/root"
-DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log"
+install "$root" /usr
 
 for file in usr/bin/kivo usr/games/kivo usr/lib/kivotalk/frontends/kivo-window.so \
             usr/lib/kivotalk/frontends/kivo-terminal.so usr/share/man/man6/kivo.6.gz \
@@ -38,6 +50,13 @@ for file in usr/bin/kivo usr/games/kivo usr/lib/kivotalk/frontends/kivo-window.s
   [ -e "$root/$file" ] || fail "make install left out $file"
 done
 
+# Every icon is sharp: drawn in the emblem's three colours (blue, light grey,
+# yellow), with no pixel blended from them as a scaled-down picture has.
+for size in 48 128 256; do
+  colours=$(identify -format '%k' "$root/usr/share/icons/hicolor/${size}x${size}/apps/kivotalk.png")
+  [ "$colours" = 3 ] || fail "the ${size}x${size} icon has $colours colours, not the emblem's 3"
+done
+
 printf '\rhello there\r#QUIT\r' | "$root/usr/games/kivo" --headless >"$work/page" || fail "the installed kivo --headless failed"
 grep -q "KIVO: HELLO THERE." "$work/page" || fail "the installed kivo did not answer: $(cat "$work/page")"
 
@@ -46,9 +65,35 @@ LD_DEBUG=files "$root/usr/bin/kivo" --terminal </dev/null >/dev/null 2>"$work/tr
 grep -q "file=$root/usr/lib/kivotalk/frontends/kivo-terminal.so" "$work/trace" ||
   fail "the installed kivo did not load its terminal module from $root/usr/lib/kivotalk/frontends"
 
-DESTDIR="$root" cmake -DMANIFEST="$manifest" -P "$source/packaging/uninstall.cmake" >/dev/null
-left=$(find "$root" -type f -o -type l -o -type d -name kivotalk)
-[ -z "$left" ] || fail "make uninstall left: $left"
+# The manual names the folders under the prefix of the install.
+manual_names() {
+  MANWIDTH=200 man -l "$1" 2>/dev/null | grep -qF "$2" || fail "the manual installed in $1 does not name $2"
+}
+manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/lib/kivotalk/frontends/kivo-window.so
+manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/share/doc/kivotalk/README.md
+
+# Installed twice, into a DESTDIR that did not exist: the uninstall leaves
+# nothing, not even the DESTDIR.
+install "$root" /usr
+uninstall "$root"
+[ ! -e "$root" ] || fail "make uninstall left: $(find "$root")"
+[ ! -e "$record" ] || fail "make uninstall left its record"
+
+# Folders that were there before stay, empty or not; so does the record of
+# the last install while CPack installs into its staging folder.
+kept="$work/kept"
+mkdir -p "$kept/usr/local/games" "$kept/usr/local/share/applications" "$kept/usr/local/share/doc/other"
+before=$(cd "$kept" && find . | sort)
+install "$kept" /usr/local
+manual_names "$kept/usr/local/share/man/man6/kivo.6.gz" /usr/local/lib/kivotalk/frontends/kivo-terminal.so
+cp "$record" "$work/record.before"
+install "$build/_CPack_Packages/install-test" /usr
+rm -rf "$build/_CPack_Packages/install-test"
+rmdir "$build/_CPack_Packages" 2>/dev/null || true
+cmp -s "$record" "$work/record.before" || fail "an install for the package replaced the record of make install"
+uninstall "$kept"
+after=$(cd "$kept" && find . | sort)
+[ "$after" = "$before" ] || fail "make uninstall did not leave the folders as they were before: $(diff <(echo "$before") <(echo "$after"))"
 
 [ "$failures" -eq 0 ] && echo "install_test: all passed"
 exit $((failures > 0))

@@ -2,13 +2,14 @@
 # The terminal front-end as a person meets it, in a tmux pane of 80x25:
 # the frames drawn with box characters, the greeting, a typed line and its
 # reply in their colours, the line editor's keys, a typed accent, the bell,
-# a terminal too small and then larger again, keys typed during a long
+# a terminal too small (keys held) and then larger again, keys typed during a long
 # import, and the terminal left usable after #QUIT, SIGHUP and a crash;
 # unsaved words kept in a recovery file after #QUIT, Ctrl+C, SIGTERM, killed
 # tmux sessions and two signals at once, and said so once the terminal is back.
 # Pastes (bracketed paste): a long line and three lines arrive whole, a
-# 100 kB paste is learned line by line, Escape drops the rest of one; an
-# 80x24 terminal shows the page without its bottom row.
+# 100 kB paste is learned line by line, Escape drops the rest of one; keys
+# sent at once arrive whole as a paste does; an 80x24 terminal shows the page
+# without its bottom row.
 #
 # Usage: terminal_test.sh KIVO_BINARY
 # Needs tmux (scripts/install-deps). Runs without a terminal or a display.
@@ -160,12 +161,20 @@ keys DC
 for _ in $(seq 50); do [ -e "$work/bell" ] && break; sleep 0.1; done
 if [ -e "$work/bell" ]; then echo "ok: bell"; else fail "Delete at the end of the line rang no bell"; fi
 
-# Too small: a message; larger again: the page, centred.
+# Too small: a message, and keys typed meanwhile are held (Delete at the
+# end of the line would ring the bell at once); larger again: the page,
+# centred, and the held keys go through as typed.
 t resize-window -t kivo -x 60 -y 20
 wait_text "at least 80x24 characters." && echo "ok: message in a small terminal"
+rm -f "$work/bell"
+typed "held keys"
+keys DC Enter
+sleep 1
+if [ -e "$work/bell" ]; then fail "keys typed into a too small terminal were taken"; else echo "ok: keys held while too small"; fi
 t resize-window -t kivo -x 100 -y 30
 wait_row 3 "          $frame_top"
 wait_row 6 "           KIVO : Hi There!, type #QUIT to EXIT or #? for HELP" && echo "ok: page back and centred"
+wait_text " KIVO: HELD KEYS." && [ -e "$work/bell" ] && echo "ok: held keys go through once the terminal is large enough"
 t resize-window -t kivo -x 80 -y 25
 wait_row 1 "$frame_top"
 
@@ -369,6 +378,28 @@ for pair in "HUP HUP 129" "HUP TERM 129"; do
   fi
   t kill-session -t pair
 done
+
+# --- keys that arrive at once (tmux send-keys, a tool that types) are a
+# paste: 36 characters at an idle prompt reach the line whole, every time.
+burst="where is the cat? in the hat, he sat"
+[ ${#burst} -eq 36 ] || { echo "FAIL: the burst has ${#burst} characters"; exit 1; }
+start_and_type "burst" "$work/burst-state" "burst"
+# The line typed by start_and_type, the tries, and the prompt after them.
+prompts() { t capture-pane -p -t burst | grep -c '^ USER: ?' || true; }
+for try in 1 2 3 4 5; do
+  t send-keys -t burst -l "$burst"
+  t send-keys -t burst Enter
+  for _ in $(seq 100); do [ "$(prompts)" -ge $((try + 2)) ] && break; sleep 0.1; done
+done
+whole=$(t capture-pane -p -t burst | grep -cxF " USER: ? $burst" || true)
+if [ "$whole" -eq 5 ]; then
+  echo "ok: 36 keys sent at once reach the line whole, 5 times of 5"
+else
+  echo "FAIL: 36 keys sent at once reached the line whole only $whole times of 5"
+  t capture-pane -p -t burst | sed 's/^/  | /'
+  failures=$((failures + 1))
+fi
+t kill-session -t burst
 
 echo "terminal front-end: $failures failed"
 [ "$failures" -eq 0 ]

@@ -44,7 +44,7 @@ TEST_F(CommandLineTest, HelpGivesEveryOptionALine) {
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(Run("", {"--help"}).output, help.output);
   for (const char* option : {"FILE", "/L:FILE", "/A", "--window", "--terminal", "--headless", "--fast", "--recover",
-                             "--no-recovery", "-h, --help", "--version"}) {
+                             "--no-recovery", "--map", "--around WORD", "--depth N", "--top [N]", "-h, --help", "--version"}) {
     EXPECT_TRUE(Contains(help.output, std::string("\n  ") + option + "  ")) << option << "\n" << help.output;
   }
 }

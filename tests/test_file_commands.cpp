@@ -171,6 +171,12 @@ TEST_F(FileCommandsTest, ImportReadsAUtf8TextAsItsCharacters) {
       EXPECT_NE(saved.find("\"" + word + "\","), std::string::npos) << c.what << ": " << word << " in\n" << saved;
     }
   }
+  // A character without a glyph is left out and ends no sentence: one
+  // statement of four words, no question.
+  Write("text.txt", "Price is 5\xE2\x82\xAC today. \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\r\n");
+  HeadlessRun counted = Run("#text\rtext.txt\r##\r");
+  EXPECT_NE(counted.output.find(CentreText("Words          : 4")), std::string::npos) << counted.output;
+  EXPECT_NE(counted.output.find(CentreText("Question Words : 0")), std::string::npos) << counted.output;
   // #LIST shows the learned words with their glyphs.
   Write("text.txt", "caf\xC3\xA9 na\xC3\xAFve\r\n");
   HeadlessRun listed = Run("#text\rtext.txt\r#list\r");

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -68,6 +70,26 @@ TEST_F(PasteFeederTest, TypedKeysWaitBehindThePasteAndEscapeDropsItsRest) {
   // With no paste pending, typed keys go straight to the queue.
   feeder_.Type("q");
   EXPECT_EQ(Keyboard().Size(), 1);
+}
+
+// Keys that come faster than anyone types are a paste: none is lost while
+// the program is busy. Keys typed one at a time keep the queue's rule.
+TEST_F(PasteFeederTest, AKeyBurstArrivesWholeButTypingKeepsTheQueueRule) {
+  const std::string burst = "where is the cat? in the hat, he sat";
+  ASSERT_EQ(burst.size(), 36u);
+  for (char c : burst) feeder_.Type(std::string(1, c));
+  std::string taken;
+  for (const std::string& key : TakeAll()) taken += key;
+  EXPECT_EQ(taken, burst);
+
+  std::this_thread::sleep_for(2 * PasteFeeder::kBurstGap);
+  for (char c : std::string("abcdefghijklmnopqrst")) {
+    feeder_.Type(std::string(1, c));
+    std::this_thread::sleep_for(PasteFeeder::kBurstGap + std::chrono::milliseconds(5));
+  }
+  taken.clear();
+  for (const std::string& key : TakeAll()) taken += key;
+  EXPECT_EQ(taken, "fghijklmnopqrst");
 }
 
 }  // namespace

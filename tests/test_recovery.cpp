@@ -177,12 +177,17 @@ TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   EXPECT_EQ(files.front(), "RECOVERED-20200101-000003.KV");
   EXPECT_TRUE(std::find(files.begin(), files.end(), "RECOVERED-20200101-000009-10.KV") != files.end());
   EXPECT_TRUE(std::find(files.begin(), files.end(), "notes.txt") != files.end());
+  auto newest = std::find_if(files.begin(), files.end(), [&old](const std::string& name) {
+    return name.starts_with("RECOVERED-") && std::find(old.begin(), old.end(), name) == old.end();
+  });
+  ASSERT_NE(newest, files.end());
 
-  // --recover loads the newest: "NEWEST WORDS", two words; then keeps
-  // nothing more, as nothing changed.
+  // --recover loads the newest: "NEWEST WORDS", two words, and names it;
+  // then keeps nothing more, as nothing changed.
   run = e2e::RunHeadless(" #LIST\r", Options({"--recover"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.output, "NEWEST")) << run.output;
+  EXPECT_EQ(run.errors, "kivo: loading the newest recovery file, " + (Recovered() / *newest).string() + "\n");
   EXPECT_EQ(RecoveryFiles().size(), 11u);
 
   // --no-recovery keeps none; --recover with none to load says so.

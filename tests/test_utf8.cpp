@@ -35,8 +35,10 @@ TEST(Utf8, MalformedSequencesAreSkippedAndReported) {
 
 TEST(Utf8, TextFilesAreUtf8OnlyWhenValidWithAMultiByteSequence) {
   EXPECT_EQ(Utf8TextToCp437("caf\xC3\xA9 na\xC3\xAFve\r\n"), "caf\x82 na\x8Bve\r\n");
-  // No glyph: a question mark; a leading byte-order mark is not a character.
-  EXPECT_EQ(Utf8TextToCp437("\xEF\xBB\xBF" "5\xE2\x82\xAC \xE2\x94\x80"), "5? \xC4");
+  // A character without a glyph (the euro sign, CJK letters, an emoji) is
+  // left out; a leading byte-order mark is not a character.
+  EXPECT_EQ(Utf8TextToCp437("\xEF\xBB\xBF" "5\xE2\x82\xAC \xE2\x94\x80"), "5 \xC4");
+  EXPECT_EQ(Utf8TextToCp437("\xE6\x97\xA5\xE6\x9C\xAC is \xF0\x9F\x98\x80 fun."), " is  fun.");
   EXPECT_EQ(Utf8TextToCp437("plain ASCII\r\n"), std::nullopt);
   EXPECT_EQ(Utf8TextToCp437("caf\x82 na\x8Bve"), std::nullopt);             // code page 437 bytes
   EXPECT_EQ(Utf8TextToCp437("caf\xC3\xA9 \xFF na\xC3\xAFve"), std::nullopt);  // one invalid byte

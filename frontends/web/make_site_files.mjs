@@ -82,7 +82,9 @@ fs.writeFileSync(path.join(site, 'manifest.webmanifest'), JSON.stringify({
   icons,
 }, null, 2) + '\n');
 
-const kept = ['index.html', 'kivo.js', 'kivo.wasm', 'manifest.webmanifest', ...icons.map((icon) => icon.src)];
+// The word map's files too, where the build has them.
+const kept = ['index.html', 'kivo.js', 'kivo.wasm', 'manifest.webmanifest', ...icons.map((icon) => icon.src),
+              ...['word_map.js', 'viz.js'].filter((name) => fs.existsSync(path.join(site, name)))];
 const hash = crypto.createHash('sha256');
 for (const name of kept) hash.update(fs.readFileSync(path.join(site, name)));
 const version = hash.digest('hex').slice(0, 16);

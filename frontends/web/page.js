@@ -294,6 +294,15 @@ var KivoPage = (function () {
     keysAdded();
   }
 
+  // The word map's DOT text (word_map.js, loaded when the map is opened).
+  function wordMapDot(around, depth, top) {
+    const size = lengthBytesUTF8(around) + 1, at = _malloc(size);
+    stringToUTF8(around, at, size);
+    const dot = UTF8ToString(_kivo_web_word_map(at, depth, top));
+    _free(at);
+    return dot;
+  }
+
   // Returns true when the key was the program's.
   function pressKey(event) {
     const key = event.key;
@@ -641,6 +650,9 @@ var KivoPage = (function () {
         console.warn('Kivotalk: the page cannot be kept for use without the network:', error);
       });
     }
+    element('map-button').addEventListener('click', function () {
+      import('./word_map.js').then(function (map) { return map.openWordMap(page); });
+    });
     say('Loading Kivotalk...');
   }
 
@@ -667,6 +679,7 @@ var KivoPage = (function () {
     keyArrival: keyArrival,
     programEnded: programEnded,
     conversationEvent: conversationEvent,
+    wordMapDot: wordMapDot,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,
