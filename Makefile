@@ -91,6 +91,8 @@ web: deps-web
 test-web: web
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/web_test.mjs $(WEB)
+	node tests/web/files_test.mjs $(WEB)
+	node tests/web/device_test.mjs $(WEB)
 	node tests/web/word_map_test.mjs $(WEB)
 
 SECONDS ?= 60

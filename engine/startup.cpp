@@ -8,6 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "console/random_clock.h"
 #include "console/text_screen.h"
 #include "shell/dispatcher.h"
@@ -45,13 +49,18 @@ void ScanCommandLine(const std::string& commandLine, ConversationState& state) {
 }
 
 void CalibrateSpeed(ConversationState& state) {
-  double t0 = Timer();
-  // volatile keeps the compiler from removing the loop.
-  volatile double x = 1;
-  for (int i = 0; i < kCalibrationAdditions; ++i) x = x + 1;
-  double t1 = Timer();
+  // The time of kCalibrationAdditions additions. A clock too coarse to see
+  // them (a browser's, 0.1 ms) is given more, up to 1024 times as many, and
+  // the time scaled back; else the pacing would vanish with the clock.
+  double elapsed = 0;
+  for (int rounds = 1; rounds <= 1024 && !(elapsed > 0); rounds *= 2) {
+    double t0 = Timer();
+    // volatile keeps the compiler from removing the loop.
+    volatile double x = 1;
+    for (long i = 0; i < static_cast<long>(kCalibrationAdditions) * rounds; ++i) x = x + 1;
+    elapsed = (Timer() - t0) / rounds;
+  }
 
-  double elapsed = t1 - t0;
   state.PauseCount = 0;
   state.SecondsPerCount = 0;
   if (!(elapsed > 0)) return;   // no measurable time: no pause
@@ -66,7 +75,13 @@ void PacingPause(const ConversationState& state) {
   // A timed pause instead of an empty counting loop, which the compiler
   // would remove; it lasts as long as the count would have.
   double seconds = static_cast<double>(state.PauseCount) * state.SecondsPerCount;
+#ifdef __EMSCRIPTEN__
+  // In a web page a sleep would spin on the page's only thread; this one
+  // gives the thread back to the page for the pause (through Asyncify).
+  emscripten_sleep(static_cast<unsigned>(std::lround(seconds * 1000)));
+#else
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+#endif
 }
 
 void StartUp(ConversationState& state, const std::string& commandLine) {

@@ -17,11 +17,14 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "console/utf8.h"
+#include "engine/conversation_events.h"
 #include "engine/program_end.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
@@ -33,10 +36,12 @@
 // Calls into the page's script.
 EM_JS(void, kivo_page_request_frame, (), { KivoPage.requestFrame(); });
 EM_JS(void, kivo_page_beep, (), { KivoPage.beep(); });
-// A new line of the conversation for screen readers, announced once.
-EM_JS(void, kivo_page_announce, (const char* text), { KivoPage.announce(UTF8ToString(text)); });
 EM_JS(void, kivo_page_program_ended, (int status, const char* errorText),
       { KivoPage.programEnded(status, UTF8ToString(errorText)); });
+// What happens in the conversation, for the page's announcements: the kind
+// of event and its text in UTF-8.
+EM_JS(void, kivo_page_conversation_event, (const char* kind, const char* text),
+      { KivoPage.conversationEvent(UTF8ToString(kind), UTF8ToString(text)); });
 // Gives the page its thread back until a key may have arrived; files
 // written since the last wait are copied to the browser's storage meanwhile.
 EM_ASYNC_JS(void, kivo_page_wait_for_key, (), { await KivoPage.keyArrival(); });
@@ -51,7 +56,23 @@ constexpr double kYieldMilliseconds = 50;
 // items (about a microsecond each) bring a look well within the interval.
 constexpr int kChangesPerClockLook = 64;
 
-class WebFrontend final : public Frontend, public ConversationEvents {
+// Tells the page what happens in the conversation, so that its live region
+// announces each new line once and a tap knows when a key is awaited.
+class PageEvents final : public ConversationEvents {
+ public:
+  void PromptShown() override { Tell("prompt", ""); }
+  void LineTaken(const std::string& line) override { Tell("line", line); }
+  void ReplyMade(const std::string& text) override { Tell("reply", text); }
+  void NoticeShown(const std::string& text, Notice) override { Tell("notice", text); }
+  void WaitingForKey() override { Tell("key", ""); }
+
+ private:
+  static void Tell(const char* kind, const std::string& cp437) {
+    kivo_page_conversation_event(kind, ShownAsUtf8(cp437).c_str());
+  }
+};
+
+class WebFrontend final : public Frontend {
  public:
   // An import changes the screen once per item (its spinner), so calls into
   // the page's script are kept few: one frame request until the frame is
@@ -72,7 +93,7 @@ class WebFrontend final : public Frontend, public ConversationEvents {
   void RingBell() override { kivo_page_beep(); }
   void Wake() override {}
   void RunLoop(ProgramHost&) override {}   // the program runs on the page's thread
-  ConversationEvents* Listener() override { return this; }
+  ConversationEvents* Listener() override { return &events_; }
 
   void Finish(int status, const std::string& errorText) override {
     Keyboard().SetWaitFunction(nullptr);
@@ -80,24 +101,22 @@ class WebFrontend final : public Frontend, public ConversationEvents {
     kivo_page_program_ended(status, errorText.c_str());
   }
 
-  // The conversation's new lines, each announced once; the rows of the
-  // screen's text copy change too often to be a live region themselves.
-  void LineTaken(const std::string& line) override { kivo_page_announce(ShownAsUtf8("USER: " + line).c_str()); }
-  void ReplyMade(const std::string& text) override { kivo_page_announce(ShownAsUtf8("KIVO: " + text).c_str()); }
-  void NoticeShown(const std::string& text, Notice) override { kivo_page_announce(ShownAsUtf8(text).c_str()); }
-
+  // Runs the program afresh each time (the page's "Start again").
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
     ProgramRun run{StartOptions{}};
     const ShownInWordMap map(run.State().WordTable, run.State().QuestionWordTable);
-    running_ = true;
-    const int status = host_.RunOnThisThread(*this, run);
-    running_ = false;
+    host_ = std::make_unique<ProgramHost>();
+    run_ = &run;
+    const int status = host_->RunOnThisThread(*this, run);
+    run_ = nullptr;
     return status;
   }
 
   // Where the page's keys and pastes go; null unless the program runs.
-  PasteFeeder* Feeder() { return running_ ? &host_.Feeder() : nullptr; }
+  PasteFeeder* Feeder() { return run_ ? &host_->Feeder() : nullptr; }
+  // The running program's state, for the page's questions; null unless it runs.
+  ConversationState* State() { return run_ ? &run_->State() : nullptr; }
 
   // Paints the cells that changed since the last frame into the RGBA image
   // and renews the text copy; returns the image.
@@ -140,8 +159,9 @@ class WebFrontend final : public Frontend, public ConversationEvents {
   }
 
   PasteFeeder feeder_;
-  ProgramHost host_;
-  bool running_ = false;
+  PageEvents events_;
+  std::unique_ptr<ProgramHost> host_;
+  ProgramRun* run_ = nullptr;   // while the program runs
   double lastYield_ = 0;
   int changesSinceClock_ = 0;
   bool frameRequested_ = false;   // asked the page for a frame not painted yet
@@ -161,6 +181,7 @@ WebFrontend& TheFrontend() {
 }  // namespace
 
 int RunWebProgram() { return TheFrontend().Run(); }
+ConversationState* RunningWebProgramState() { return TheFrontend().State(); }
 
 }  // namespace kivo
 

@@ -87,6 +87,31 @@ bool IsPasteKey(const SDL_Keysym& key) {
   return (key.sym == SDLK_v && control && !shift) || (key.sym == SDLK_INSERT && shift && !control);
 }
 
+// F11 and Alt+Enter, which switch the window to full screen and back.
+bool IsFullScreenKey(const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  return (key.sym == SDLK_F11 && !alt) || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
+}
+
+// How the 640x400 page fills an area: at the largest whole multiple that
+// fits, unless that leaves more than a third of the area's width or height
+// unused; then as large as fits, drawn at the next whole multiple and
+// scaled down smoothly, which keeps it sharp.
+struct PageFit {
+  int whole;        // the whole multiple the page is drawn at
+  SDL_Rect target;  // where it is shown, centred
+};
+
+PageFit FitPage(int width, int height) {
+  const double most = std::max(1.0, std::min(static_cast<double>(width) / kPageWidth,
+                                             static_cast<double>(height) / kPageHeight));
+  const int whole = static_cast<int>(std::floor(most));
+  const bool sharpAsIs = whole * 3 >= most * 2;
+  const double shown = sharpAsIs ? whole : most;
+  const int w = static_cast<int>(kPageWidth * shown), h = static_cast<int>(kPageHeight * shown);
+  return {sharpAsIs ? whole : whole + 1, SDL_Rect{(width - w) / 2, (height - h) / 2, w, h}};
+}
+
 // Ctrl+C, which ends the program in the window as it does in a terminal.
 bool IsInterruptKey(const SDL_Keysym& key) { return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0; }
 
@@ -196,6 +221,10 @@ class WindowFrontend final : public Frontend {
           Paste(SDL_GetClipboardText());
           break;
         }
+        if (IsFullScreenKey(event.key.keysym)) {
+          ToggleFullScreen();
+          break;
+        }
         if (IsInterruptKey(event.key.keysym)) {
           // The same way out as SIGINT from a terminal: the program ends
           // through its own path (a paste in progress is dropped with it),
@@ -242,6 +271,13 @@ class WindowFrontend final : public Frontend {
     return true;
   }
 
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    layoutChanged_ = true;
+    redrawWanted_ = true;
+  }
+
   // The text SDL handed over (owned by SDL, freed here) goes to the feeder.
   void Paste(char* text) {
     if (!text) return;
@@ -275,8 +311,8 @@ class WindowFrontend final : public Frontend {
   }
 
   // Paints the cells that differ from what the window shows, then puts the
-  // 640x400 canvas on the window at the largest whole scale that fits,
-  // centred, with black bars around it.
+  // 640x400 canvas on the window as FitPage says, centred, with black bars
+  // around it.
   void Draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
@@ -297,15 +333,53 @@ class WindowFrontend final : public Frontend {
     Page page = Screen().CopyVisiblePage();
     PaintCanvas(page);
 
-    int scale = std::max(1, std::min(surface->w / kPageWidth, surface->h / kPageHeight));
-    SDL_Rect target{(surface->w - kPageWidth * scale) / 2, (surface->h - kPageHeight * scale) / 2, kPageWidth * scale,
-                     kPageHeight * scale};
+    PageFit fit = FitPage(surface->w, surface->h);
     if (layoutChanged_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     layoutChanged_ = false;
-    SDL_BlitScaled(canvas_, nullptr, surface, &target);
+    if (fit.target.w == kPageWidth * fit.whole) {
+      SDL_BlitScaled(canvas_, nullptr, surface, &fit.target);
+    } else {
+      ShowScaledDown(surface, fit);
+    }
     SDL_UpdateWindowSurface(window_);
     lastFrameTicks_ = SDL_GetTicks();
     LogFrame(changeCount);
+  }
+
+  // The canvas drawn at fit.whole (each pixel a square), then scaled down
+  // into fit.target: each pixel blended from the four nearest (the scale
+  // goes down by less than half, so none is skipped).
+  void ShowScaledDown(SDL_Surface* surface, const PageFit& fit) {
+    if (!large_ || large_->w != kPageWidth * fit.whole || large_->format->format != canvas_->format->format) {
+      if (large_) SDL_FreeSurface(large_);
+      large_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth * fit.whole, kPageHeight * fit.whole, 32,
+                                              canvas_->format->format);
+      if (!large_) return;
+    }
+    SDL_BlitScaled(canvas_, nullptr, large_, nullptr);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const double stepX = static_cast<double>(large_->w) / fit.target.w;
+    const double stepY = static_cast<double>(large_->h) / fit.target.h;
+    for (int y = 0; y < fit.target.h; ++y) {
+      const double sourceY = std::clamp((y + 0.5) * stepY - 0.5, 0.0, large_->h - 1.0);
+      const int y0 = static_cast<int>(sourceY), y1 = std::min(y0 + 1, large_->h - 1);
+      const double fy = sourceY - y0;
+      const auto* row0 = reinterpret_cast<const std::uint8_t*>(large_->pixels) + y0 * large_->pitch;
+      const auto* row1 = reinterpret_cast<const std::uint8_t*>(large_->pixels) + y1 * large_->pitch;
+      auto* out = reinterpret_cast<std::uint8_t*>(surface->pixels) + (fit.target.y + y) * surface->pitch +
+                  fit.target.x * 4;
+      for (int x = 0; x < fit.target.w; ++x, out += 4) {
+        const double sourceX = std::clamp((x + 0.5) * stepX - 0.5, 0.0, large_->w - 1.0);
+        const int x0 = static_cast<int>(sourceX), x1 = std::min(x0 + 1, large_->w - 1);
+        const double fx = sourceX - x0;
+        for (int lane = 0; lane < 4; ++lane) {   // each 8-bit channel alike, whatever the order
+          const double top = row0[x0 * 4 + lane] * (1 - fx) + row0[x1 * 4 + lane] * fx;
+          const double bottom = row1[x0 * 4 + lane] * (1 - fx) + row1[x1 * 4 + lane] * fx;
+          out[lane] = static_cast<std::uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+        }
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   }
 
   void PaintCanvas(const Page& page) {
@@ -410,6 +484,8 @@ class WindowFrontend final : public Frontend {
     audio_ = 0;
     if (canvas_) SDL_FreeSurface(canvas_);
     canvas_ = nullptr;
+    if (large_) SDL_FreeSurface(large_);
+    large_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -417,6 +493,7 @@ class WindowFrontend final : public Frontend {
   SDL_Window* window_;
   Uint32 eventType_;
   SDL_Surface* canvas_ = nullptr;
+  SDL_Surface* large_ = nullptr;   // the canvas at a whole multiple, to scale down (ShowScaledDown)
   Uint32 colours_[16]{};
   Page shown_;
   bool canvasValid_ = false;

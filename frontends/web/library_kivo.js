@@ -1,20 +1,57 @@
-// fsync in the web edition: copies the program's folder to IndexedDB and
+// rename in the web edition: a save's final rename stores the saved file in
+// the browser's folder (folder.js) before it renames it in memory, and
 // waits until it is stored, so that a save reports success only once its
-// file is kept. This replaces emscripten's own fd_sync, which answers a
-// failed copy (a full or refused IndexedDB) with success; here it is EIO,
-// and the save reports a device error instead.
+// file is kept; a store that fails (full or refused) makes it EIO, and the
+// save reports a device error.
+//
+// The wait goes through Asyncify, which calls this function a second time
+// when the program resumes: all the work is inside handleSleep's callback.
+// Called while the program already sleeps (from the page, as when it keeps
+// unsaved words as the tab closes), it cannot wait: the file is renamed at
+// once and its store started without waiting for the folder's lock.
 mergeInto(LibraryManager.library, {
-  fd_sync__sig: 'ii',
-  fd_sync: function (fd) {
-    var stream = SYSCALLS.getStreamFromFD(fd);
+  __syscall_rename__sig: 'iii',
+  __syscall_rename: function (oldPath, newPath) {
+    var from = SYSCALLS.getStr(oldPath), to = SYSCALLS.getStr(newPath);
+    function renameInMemory() {
+      try {
+        FS.rename(from, to);
+      } catch (error) {
+        if (!(error instanceof FS.ErrnoError)) throw error;
+        return -error.errno;
+      }
+      return 0;
+    }
+    function startStore(atOnce) {
+      try {
+        return KivoFolder.storeRename(from, to, atOnce);
+      } catch (error) {
+        if (!(error instanceof FS.ErrnoError)) throw error;
+        return null;   // the rename in memory reports it
+      }
+    }
+    if (Asyncify.state === Asyncify.State.Normal && Asyncify.currData) {
+      var stored = startStore(true);
+      var result = renameInMemory();
+      if (stored) {
+        stored.then(function () { if (result === 0) KivoFolder.renamed(from, to); },
+                    function (error) { console.warn('Kivotalk: a file could not be stored:', error); });
+      }
+      return result;
+    }
     return Asyncify.handleSleep(function (wakeUp) {
-      var mount = stream.node.mount;
-      if (!mount.type.syncfs) {
-        wakeUp(0);   // the in-memory file system is all there is
+      var stored = startStore(false);
+      if (!stored) {
+        wakeUp(renameInMemory());
         return;
       }
-      mount.type.syncfs(mount, false, function (error) {
-        wakeUp(error ? {{{ cDefine('EIO') }}} : 0);
+      stored.then(function () {
+        var result = renameInMemory();
+        if (result === 0) KivoFolder.renamed(from, to);
+        wakeUp(result);
+      }, function (error) {
+        console.warn('Kivotalk: a file could not be stored:', error);
+        wakeUp(-{{{ cDefine('EIO') }}});
       });
     });
   },

@@ -1,6 +1,6 @@
 // The page's side of the web edition, placed in kivo.js ahead of the
-// program (emcc --pre-js). It keeps the program's folder in the browser's
-// storage, draws the frames the program paints on the canvas, keeps a text
+// program (emcc --pre-js, after folder.js). It mounts the program's folder
+// (folder.js keeps it in the browser's storage), draws the frames the program paints on the canvas, keeps a text
 // copy of the screen for screen readers, turns keyboard events and pastes
 // into keys, plays the beep, and offers upload and download of the folder's
 // files.
@@ -19,70 +19,66 @@ var KivoPage = (function () {
 
   const element = (id) => document.getElementById(id);
 
-  // ---- The program's folder, kept in IndexedDB ----
+  // ---- The program's folder (folder.js keeps it in IndexedDB) ----
 
   Module.preRun = [].concat(Module.preRun || [], function mountFolder() {
-    FS.mkdir(kFolder);
-    FS.mount(IDBFS, {}, kFolder);
+    // Recovery files go to $XDG_STATE_HOME/kivotalk: the stored folder.
+    ENV.XDG_STATE_HOME = '/';
     addRunDependency('kivo-folder');
-    FS.syncfs(true, function (error) {
-      if (error) console.warn('Kivotalk: the stored folder could not be read:', error);
-      FS.chdir(kFolder);
+    KivoFolder.mount().then(function (problem) {
+      if (problem) say('This browser keeps no files for the page (' + problem + '): saved files last until the tab closes.');
       removeRunDependency('kivo-folder');
       showFiles();
+      offerRecovery();
     });
   });
 
-  let syncing = null, syncAgain = false, persistTimer = 0;
-
-  // Copies the folder to IndexedDB; one copy runs at a time, and a request
-  // during one runs another after it.
-  function persist() {
-    if (syncing) {
-      syncAgain = true;
-      return syncing;
-    }
-    syncing = new Promise(function (resolve) {
-      FS.syncfs(false, function (error) {
-        if (error) console.warn('Kivotalk: the folder could not be stored:', error);
-        resolve();
-      });
-    }).then(function () {
-      syncing = null;
+  // Brings memory and the stored folder in step, when the program is not
+  // in the middle of something (it waits for a key, or has ended); else
+  // the next key wait does it.
+  function inStepWhenIdle() {
+    if (!keyWaiter && !page.ended) return Promise.resolve();
+    return KivoFolder.inStep().catch(function () {}).then(showFiles);
+  }
+  KivoFolder.onChange(function (here) {
+    if (here) {
       showFiles();
-      if (syncAgain) {
-        syncAgain = false;
-        return persist();
-      }
-    });
-    return syncing;
-  }
-
-  function persistSoon() {
-    clearTimeout(persistTimer);
-    persistTimer = setTimeout(persist, kPersistDelayMs);
-  }
+      askToKeepFiles();
+    }
+    else inStepWhenIdle();
+  });
 
   // A file's name in the folder: the last part of the given name, in upper
   // case like the names the program gives its files.
   function folderName(name) {
     const base = String(name).split(/[\\/]/).pop().toUpperCase();
-    return base === '.' || base === '..' ? '' : base;
+    return base === '.' || base === '..' || KivoFolder.isTemporary(base) ? '' : base;
   }
 
+  const isRecoveryFile = (name) => /^RECOVERED-\d{8}-\d{6}(-\d+)?\.KV$/.test(name);
+
+  // The files in the folder as the program sees them, temporaries left out.
   function folderFiles() {
     let names = [];
     try {
-      names = FS.readdir(kFolder);
+      names = FS.readdir(KivoFolder.path);
     } catch (error) {
       return [];
     }
     return names.filter(function (name) {
-      if (name === '.' || name === '..') return false;
-      return FS.isFile(FS.stat(kFolder + '/' + name).mode);
+      if (name === '.' || name === '..' || KivoFolder.isTemporary(name)) return false;
+      return FS.isFile(FS.stat(KivoFolder.path + '/' + name).mode);
     }).sort().map(function (name) {
-      return { name: name, size: FS.stat(kFolder + '/' + name).size };
+      return { name: name, size: FS.stat(KivoFolder.path + '/' + name).size };
     });
+  }
+
+  function fileButton(text, action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = text;
+    button.addEventListener('click', action);
+    return button;
   }
 
   function showFiles() {
@@ -94,19 +90,23 @@ var KivoPage = (function () {
     list.dataset.shown = shown;
     list.replaceChildren();
     for (const file of files) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = 'Download ' + file.name + ' (' + file.size + ' bytes)';
-      button.addEventListener('click', function () { download(file.name); });
       const item = document.createElement('li');
-      item.appendChild(button);
+      const what = isRecoveryFile(file.name) ? ' (recovery file, ' : ' (';
+      item.appendChild(fileButton('Download ' + file.name + what + file.size + ' bytes)',
+                                  function () { download(file.name); }));
+      item.appendChild(document.createTextNode(' '));
+      const remove = fileButton('Delete', function () { deleteFile(file.name); });
+      remove.setAttribute('aria-label', 'Delete ' + file.name);
+      item.appendChild(remove);
       list.appendChild(item);
     }
     element('no-files').hidden = files.length > 0;
   }
 
-  function download(name) {
-    const data = FS.readFile(kFolder + '/' + name);
+  async function download(name) {
+    // The stored copy is the newest, whichever tab wrote it.
+    const record = await KivoFolder.read(name).catch(function () { return undefined; });
+    const data = record ? record.contents : FS.readFile(KivoFolder.path + '/' + name);
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
     link.download = name;
@@ -114,23 +114,60 @@ var KivoPage = (function () {
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    keys.focus();   // back to the conversation
   }
 
+  async function deleteFile(name) {
+    if (!window.confirm('Delete ' + name + ' from the folder? This cannot be undone.')) return;
+    try {
+      await KivoFolder.remove(name);
+      say('Deleted ' + name + '.');
+    } catch (error) {
+      say(name + ' could not be deleted: ' + error.message);
+    }
+    await inStepWhenIdle();
+  }
+
+  // Puts the chosen or dropped files into the stored folder, each asked
+  // about first when it would replace a file of the same name.
   async function upload(files) {
-    const names = [];
+    const put = [], problems = [];
+    let stored = new Map();
+    try {
+      stored = await KivoFolder.listing();
+    } catch (error) {
+      // no store: the files go into memory only
+    }
     for (const file of files) {
       const name = folderName(file.name);
-      if (!name) continue;
-      FS.writeFile(kFolder + '/' + name, new Uint8Array(await file.arrayBuffer()));
-      names.push(name);
+      if (!name) {
+        problems.push(file.name + ': not a name the program can use');
+        continue;
+      }
+      const exists = stored.has(name) || folderFiles().some(function (f) { return f.name === name; });
+      if (exists && !window.confirm('Replace ' + name + ' in the folder with the file you chose?')) continue;
+      try {
+        const contents = new Uint8Array(await file.arrayBuffer());
+        if (KivoFolder.stored()) await KivoFolder.write(name, contents);
+        else FS.writeFile(KivoFolder.path + '/' + name, contents);
+        put.push(name);
+      } catch (error) {
+        problems.push(name + ': ' + (error && error.message || error));
+      }
     }
-    await persist();
-    if (names.length) say('Put ' + names.join(', ') + ' into the folder.');
+    await inStepWhenIdle();
+    showFiles();
+    const message = [];
+    if (put.length) message.push('Put ' + put.join(', ') + ' into the folder.');
+    if (problems.length) message.push('Not put into the folder: ' + problems.join('; ') + '.');
+    if (message.length) say(message.join(' '));
   }
 
   // ---- The screen ----
 
-  let canvas = null, context = null, frameRequested = false, rows = [], windowRows = -1;
+  let canvas = null, context = null, keys = null, frameRequested = false, rows = [], windowRows = -1;
+  // The program's 640x400 frame; the screen shows it scaled (fitCanvas).
+  let frame = null, frameContext = null;
 
   function requestFrame() {
     if (frameRequested) return;
@@ -143,13 +180,20 @@ var KivoPage = (function () {
     const at = _kivo_web_paint_frame();
     if (!at || !context) return;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, at, kWidth * kHeight * 4);
-    context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+    frameContext.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+    showFrame();
     showText(UTF8ToString(_kivo_web_screen_text()), _kivo_web_window_rows());
     if (!page.firstFrameMs) page.firstFrameMs = performance.now();
   }
 
-  // The text copy: one element per row, only changed rows rewritten, and the
-  // rows of the text window (the conversation) inside the polite live region.
+  // Each pixel of the frame as a square of whole device pixels.
+  function showFrame() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  }
+
+  // The text copy: one element per row, only changed rows rewritten. The
+  // live region (announce) tells each new line once.
   function showText(text, textWindow) {
     const lines = text.split('\n');
     for (let row = 0; row < kRows; ++row) {
@@ -165,15 +209,40 @@ var KivoPage = (function () {
     }
   }
 
-  // The largest whole scale of the 640x400 screen, in device pixels, that
-  // fits beside the controls; pixels stay sharp at any device pixel ratio.
+  // The screen as large as it fits: beside the controls when that keeps it
+  // at two thirds or more of what the whole window allows, else alone in
+  // the window (the controls below, reached by scrolling). It is shown at
+  // the largest whole multiple of device pixels that fits, unless that
+  // would leave more than a third unused (a phone, a small window); then
+  // at the size that fits, as a whole-multiple image the browser scales
+  // down smoothly, which stays sharp.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = document.documentElement.clientWidth - 16;
-    const height = window.innerHeight - element('files').offsetHeight - 32;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight)));
-    canvas.style.width = (kWidth * scale / ratio) + 'px';
-    canvas.style.height = (kHeight * scale / ratio) + 'px';
+    const windowHeight = window.innerHeight - 16;
+    const fit = (height) => Math.max(0.1, Math.min(width * ratio / kWidth, height * ratio / kHeight));
+    let most = fit(windowHeight - element('files').offsetHeight - 24);
+    if (most < fit(windowHeight) * 2 / 3) most = fit(windowHeight);
+    const whole = Math.floor(most);
+    const sharp = whole >= 1 && whole * 3 >= most * 2;
+    const shown = sharp ? whole : most, drawn = sharp ? whole : Math.max(1, Math.ceil(most));
+    if (canvas.width !== kWidth * drawn) {
+      canvas.width = kWidth * drawn;
+      canvas.height = kHeight * drawn;
+      showFrame();
+    }
+    canvas.classList.toggle('scaled-down', !sharp);
+    canvas.style.width = (kWidth * shown / ratio) + 'px';
+    canvas.style.height = (kHeight * shown / ratio) + 'px';
+  }
+
+  // The on-screen keyboard takes the bottom of the window: the screen's
+  // lower rows, where the prompt is, stay above it.
+  function keepPromptInView() {
+    const view = window.visualViewport;
+    if (!view || document.activeElement !== keys) return;
+    const below = canvas.getBoundingClientRect().bottom - (view.offsetTop + view.height);
+    if (below > 0) window.scrollBy(0, below);
   }
 
   // ---- Keys ----
@@ -187,15 +256,29 @@ var KivoPage = (function () {
 
   let keyWaiter = null;
 
+  let keysSinceWait = 0;
+
   // Resolves once a key may have arrived: at once while a paste is still
-  // being fed, else at the next key or paste.
-  function keyArrival() {
-    persistSoon();
-    if (_kivo_web_paste_pending()) return Promise.resolve();
-    return new Promise(function (resolve) { keyWaiter = resolve; });
+  // being fed, else at the next key or paste. Files the program wrote are
+  // stored first; files other tabs changed meanwhile are brought in before
+  // the key reaches the program.
+  async function keyArrival() {
+    if (!page.started) {
+      page.started = true;   // the speed is measured: the setting can apply
+      _kivo_web_set_fast_loading(fastLoading() ? 1 : 0);
+    }
+    keysSinceWait = 0;
+    await KivoFolder.inStep().catch(function () {});
+    showFiles();
+    if (!keysSinceWait && !_kivo_web_paste_pending()) {
+      await new Promise(function (resolve) { keyWaiter = resolve; });
+    }
+    await KivoFolder.inStep().catch(function () {});
   }
 
   function keysAdded() {
+    keysSinceWait += 1;
+    page.promptSinceKey = false;
     const waiter = keyWaiter;
     keyWaiter = null;
     if (waiter) waiter();
@@ -224,7 +307,6 @@ var KivoPage = (function () {
   function pressKey(event) {
     const key = event.key;
     if (key in kControlKeys) {
-      if (key === 'Tab' && event.shiftKey) return false;   // Shift+Tab leaves the screen for the controls
       _kivo_web_press_key(kControlKeys[key], 0);
     } else if (key in kExtendedKeys) {
       _kivo_web_press_key(kExtendedKeys[key].charCodeAt(0), 1);
@@ -242,10 +324,24 @@ var KivoPage = (function () {
 
   function onKeyDown(event) {
     startAudio();
-    // The file controls keep their own keys.
-    if (event.target.closest && event.target.closest('#files')) return;
+    // The file controls keep their own keys, and the ended program takes none.
+    if (page.ended || (event.target.closest && event.target.closest('#files, #ended, #recovery'))) return;
     if (event.isComposing) return;
-    if (pressKey(event)) event.preventDefault();
+    if (event.key === 'Enter' && event.altKey) {
+      event.preventDefault();   // full screen and back, as in the window
+      if (document.fullscreenElement) document.exitFullscreen();
+      else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(function () {});
+      return;
+    }
+    if (event.key === 'Tab' && event.shiftKey) {
+      event.preventDefault();   // from the screen straight to the file controls
+      element('upload').focus();
+      return;
+    }
+    if (pressKey(event)) {
+      event.preventDefault();
+      page.waitingForKey = false;
+    }
   }
 
   function onPaste(event) {
@@ -254,6 +350,62 @@ var KivoPage = (function () {
     if (!text) return;
     event.preventDefault();
     paste(text);
+  }
+
+  // Text that comes without a key press carrying it (an input method's
+  // composition, an on-screen keyboard, dictation, inserted text) reaches
+  // the editable element over the screen; it becomes typed keys, once each:
+  // keys the keydown handler took never get here (it prevents their input).
+  function typeText(text) {
+    for (const character of text.replace(/\r\n?/g, '\n')) {
+      if (character === '\n') _kivo_web_press_key(13, 0);
+      else _kivo_web_type_character(character.codePointAt(0));
+    }
+    keysAdded();
+  }
+
+  function onBeforeInput(event) {
+    if (page.ended) {
+      event.preventDefault();
+      return;
+    }
+    switch (event.inputType) {
+      case 'insertText':
+      case 'insertReplacementText':
+        event.preventDefault();
+        typeText(event.data || (event.dataTransfer ? event.dataTransfer.getData('text/plain') : ''));
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        event.preventDefault();
+        _kivo_web_press_key(13, 0);
+        keysAdded();
+        break;
+      case 'deleteContentBackward':
+        event.preventDefault();
+        _kivo_web_press_key(8, 0);
+        keysAdded();
+        break;
+      case 'insertCompositionText':
+        break;   // the whole composition comes at its end
+      default:
+        if (event.cancelable) event.preventDefault();
+    }
+  }
+
+  function onCompositionEnd(event) {
+    if (!page.ended && event.data) typeText(event.data);
+    keys.value = '';
+  }
+
+  // A tap or a click on the screen where the program waits for any key
+  // ("Press any key") is that key.
+  function onScreenClick() {
+    startAudio();
+    if (!waitsForAnyKey() || page.ended) return;
+    page.waitingForKey = false;
+    _kivo_web_type_character(32);
+    keysAdded();
   }
 
   // ---- The beep ----
@@ -288,45 +440,154 @@ var KivoPage = (function () {
     toneEnd = end;
   }
 
-  // ---- The page ----
+  // ---- Unsaved words ----
 
-  // The conversation's lines as the program tells them, each announced once
-  // by a polite log (the screen's text copy is no live region: a scrolling
-  // window rewrites most of its rows at every line). The log keeps the last
-  // kAnnouncedLines.
-  const kAnnouncedLines = 100;
-  function announce(text) {
-    let log = document.getElementById('conversation-log');
-    if (!log) {
-      log = document.createElement('div');
-      log.id = 'conversation-log';
-      log.className = 'visually-hidden';
-      log.setAttribute('role', 'log');
-      log.setAttribute('aria-live', 'polite');
-      log.setAttribute('aria-label', 'Conversation');
-      element('screen-text').after(log);
-      element('rows-window').removeAttribute('aria-live');
-    }
-    const line = document.createElement('p');
-    line.textContent = text;
-    log.appendChild(line);
-    while (log.childElementCount > kAnnouncedLines) log.firstElementChild.remove();
+  // Whether the program holds words that no file keeps; asked only while
+  // it waits for a key (else it is in the middle of something).
+  function hasUnsavedWords() {
+    return !!keyWaiter && !page.ended && _kivo_web_has_unsaved_words() === 1;
   }
+
+  // The page is being hidden or closed: unsaved words go to a recovery
+  // file in the stored folder, as when the program ends.
+  function keepUnsavedWords() {
+    if (hasUnsavedWords() && _kivo_web_keep_unsaved_words() === 1) page.recoveryFiles += 1;
+    inStepWhenIdle();
+  }
+
+  // The newest recovery file that holds anything ('' when none).
+  function newestRecoveryFile() {
+    const order = (name) => {
+      const parts = name.match(/^RECOVERED-(\d{8}-\d{6})(?:-(\d+))?\.KV$/);
+      return [parts[1], Number(parts[2] || 1)];
+    };
+    const found = folderFiles().filter((file) => isRecoveryFile(file.name) && file.size > 0).map((file) => file.name);
+    found.sort(function (a, b) {
+      const x = order(a), y = order(b);
+      return x[0] < y[0] ? -1 : x[0] > y[0] ? 1 : x[1] - y[1];
+    });
+    return found.length ? found[found.length - 1] : '';
+  }
+
+  // A visit that finds a recovery file names it, with a button that loads
+  // it (#LOAD typed for the user, after the key the version page waits for).
+  function offerRecovery() {
+    const name = newestRecoveryFile();
+    const offer = element('recovery');
+    if (!name || !offer) return;
+    element('recovery-name').textContent = name;
+    offer.hidden = false;
+    element('recovery-load').addEventListener('click', function () {
+      offer.hidden = true;
+      const atVersionPage = rows.some(function (row) { return row.textContent.includes('Press any key'); });
+      paste((atVersionPage ? ' ' : '') + '#LOAD\r' + name + '\r');
+      keys.focus();
+    }, { once: true });
+  }
+
+  // ---- Settings ----
+
+  const kFastLoadingKey = 'kivotalk.fastLoading';
+
+  function fastLoading() {
+    try {
+      return localStorage.getItem(kFastLoadingKey) === 'yes';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function setFastLoading(on) {
+    try {
+      localStorage.setItem(kFastLoadingKey, on ? 'yes' : 'no');
+    } catch (error) {
+      // not remembered; this visit still uses it
+    }
+    if (page.started && !page.ended) _kivo_web_set_fast_loading(on ? 1 : 0);
+  }
+
+  // ---- The page ----
 
   function say(message) {
     element('status').textContent = message;
   }
 
+  // The program has ended: the last screen stays, keys are ignored, and
+  // "Start again" runs it afresh without reloading the page.
   function programEnded(status, errorText) {
-    persist();
-    say('Kivotalk has ended' + (errorText ? ': ' + errorText : '') + '. Reload the page to start it again.');
+    KivoFolder.inStep().catch(function () {}).then(showFiles);
     page.ended = true;
+    page.waitingForKey = false;
     page.exitStatus = status;
+    element('ended-text').textContent = 'Kivotalk has ended' + (errorText ? ': ' + errorText : '') + '.';
+    element('ended').hidden = false;
+  }
+
+  function startAgain() {
+    element('ended').hidden = true;
+    element('announce').replaceChildren();
+    page.promptSinceKey = false;
+    page.ended = false;
+    page.started = false;
+    keys.focus();
+    _kivo_web_start_again();
+  }
+
+  // What happens in the conversation (web_frontend.cpp): each typed line,
+  // reply and notice is announced once by a polite log (the screen's text
+  // copy is no live region: a scrolling window rewrites most of its rows at
+  // every line), and a tap knows when the program waits for any key. The
+  // log keeps the last kAnnouncementsKept lines.
+  const kAnnouncementsKept = 100;
+
+  function announce(text) {
+    const region = element('announce');
+    const line = document.createElement('p');
+    line.textContent = text;
+    region.appendChild(line);
+    while (region.childElementCount > kAnnouncementsKept) region.firstElementChild.remove();
+  }
+
+  function conversationEvent(kind, text) {
+    page.waitingForKey = kind === 'key';
+    if (kind === 'prompt') page.promptSinceKey = true;
+    else if (kind === 'line') announce('USER: ' + text);
+    else if (kind === 'reply') announce('KIVO: ' + text);
+    else if (kind === 'notice') announce(text);
+  }
+
+  // Whether the program waits for any key: it says so, or (where it tells
+  // only of its prompts) no prompt came since the last key and the screen
+  // asks for one.
+  function waitsForAnyKey() {
+    if (page.waitingForKey) return true;
+    return !page.promptSinceKey && rows.some(function (row) { return /press any key/i.test(row.textContent); });
   }
 
   function start() {
     canvas = element('screen');
     context = canvas.getContext('2d', { alpha: false });
+    frame = document.createElement('canvas');
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frameContext = frame.getContext('2d', { alpha: false });
+    keys = element('keys');
+    keys.addEventListener('beforeinput', onBeforeInput);
+    keys.addEventListener('compositionend', onCompositionEnd);
+    keys.addEventListener('input', function () { if (!page.composing) keys.value = ''; });
+    keys.addEventListener('compositionstart', function () { page.composing = true; });
+    keys.addEventListener('compositionend', function () { page.composing = false; });
+    keys.addEventListener('click', onScreenClick);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', keepPromptInView);
+    element('start-again').addEventListener('click', startAgain);
+    document.addEventListener('dragover', function (event) {
+      if (event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files')) event.preventDefault();
+    });
+    document.addEventListener('drop', function (event) {
+      if (!event.dataTransfer || !event.dataTransfer.files.length) return;
+      event.preventDefault();
+      upload(event.dataTransfer.files).finally(function () { keys.focus(); });
+    });
     const groups = element('rows-above');
     for (let row = 0; row < kRows; ++row) {
       rows.push(document.createElement('div'));
@@ -338,19 +599,51 @@ var KivoPage = (function () {
     document.addEventListener('paste', onPaste);
     document.addEventListener('pointerdown', startAudio);
     document.addEventListener('visibilitychange', function () {
-      if (document.visibilityState === 'hidden') persist();
+      if (document.visibilityState === 'hidden') keepUnsavedWords();
     });
+    window.addEventListener('pagehide', keepUnsavedWords);
+    // A page's storage work is cut short once it unloads: the words are
+    // kept already when the browser asks, not only as the page goes.
+    window.addEventListener('beforeunload', function (event) {
+      if (!hasUnsavedWords()) return;
+      event.preventDefault();
+      event.returnValue = '';   // the browser asks before the tab closes
+      keepUnsavedWords();
+    });
+    const fast = element('fast-loading');
+    fast.checked = fastLoading();
+    fast.addEventListener('change', function () { setFastLoading(fast.checked); });
     element('upload').addEventListener('change', function (event) {
       // Then back to the screen, where the file is wanted by #LOAD or #TEXT.
       upload(event.target.files).finally(function () {
         event.target.value = '';
-        canvas.focus();
+        keys.focus();
       });
     });
+    // Kept for use without the network (served pages only).
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('service-worker.js').catch(function (error) {
+        console.warn('Kivotalk: the page cannot be kept for use without the network:', error);
+      });
+    }
     element('map-button').addEventListener('click', function () {
       import('./word_map.js').then(function (map) { return map.openWordMap(page); });
     });
     say('Loading Kivotalk...');
+  }
+
+  // At the first file stored, the browser is asked to keep the folder
+  // even when space runs low; the page says what it answered.
+  let persistAsked = false;
+  function askToKeepFiles() {
+    if (persistAsked || !navigator.storage || !navigator.storage.persist) return;
+    persistAsked = true;
+    navigator.storage.persist().then(function (granted) {
+      page.storageKept = granted;
+      element('storage-note').textContent = granted
+        ? 'This browser keeps these files until you delete them.'
+        : 'This browser may remove these files when it runs short of space: download the ones you want to keep.';
+    });
   }
 
   Module.onRuntimeInitialized = function () { say(''); };
@@ -359,16 +652,21 @@ var KivoPage = (function () {
   const page = {
     requestFrame: requestFrame,
     beep: beep,
-    announce: announce,
     keyArrival: keyArrival,
     programEnded: programEnded,
-    persist: persist,
+    conversationEvent: conversationEvent,
     wordMapDot: wordMapDot,
     // Figures for the page's tests: beeps asked for, when the first frame
     // was drawn, and how the program ended.
     beeps: 0,
     firstFrameMs: 0,
+    started: false,
     ended: false,
+    waitingForKey: false,
+    promptSinceKey: false,
+    storageKept: null,   // the browser's answer to keeping the files
+    composing: false,
+    recoveryFiles: 0,   // written as the page was hidden or closed
     exitStatus: null,
   };
   start();

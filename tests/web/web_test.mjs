@@ -8,93 +8,19 @@
 // Usage: node web_test.mjs SITE_FOLDER [SCREENSHOT.png]
 // (SCREENSHOT.png receives the screen after a short conversation.)
 // Prints the load time and the size of kivo.wasm.
-import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import {
+  backFrom, check, downloadFile, launch, openProgram, pageErrors, runChecks, screenText, typeLine, waitForScreen,
+} from './page_lib.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web');
 const screenshotCopy = process.argv[3];
 const here = path.dirname(fileURLToPath(import.meta.url));
 const windowTestLib = path.join(here, '..', 'window_test_lib.sh');
-
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-function serve(folder) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(folder, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-let failures = 0;
-function check(condition, what, detail = '') {
-  if (condition) {
-    console.log('ok: ' + what);
-  } else {
-    console.log('FAIL: ' + what + (detail ? '\n' + detail : ''));
-    failures += 1;
-  }
-}
-
-const screenText = (page) => page.locator('#screen-text').innerText();
-
-// Waits until the text copy of the screen holds `wanted` (a text, or a
-// regular expression to match); false after the timeout.
-async function waitForScreen(page, wanted, timeout = 20000) {
-  const pattern = wanted instanceof RegExp ? { source: wanted.source, flags: wanted.flags } : null;
-  try {
-    await page.waitForFunction(([text, regex]) => {
-      const shown = document.getElementById('screen-text').innerText;
-      return regex ? new RegExp(regex.source, regex.flags).test(shown) : shown.includes(text);
-    }, [pattern ? '' : wanted, pattern], { timeout, polling: 50 });
-    return true;
-  } catch (error) {
-    return false;
-  }
-}
-
-// The conversation again, once a file command's prompt (`prompt`) is gone.
-const backFrom = (prompt) => new RegExp('^(?![\\s\\S]*' + prompt + ')[\\s\\S]*USER: \\?');
-
-// Types a line and Enter, as a person at the keyboard.
-async function typeLine(page, line) {
-  await page.keyboard.type(line, { delay: 5 });
-  await page.keyboard.press('Enter');
-}
-
-// Rows of the text copy that begin with `start`.
-async function rowsStartingWith(page, start) {
-  return (await screenText(page)).split('\n').filter((row) => row.startsWith(start));
-}
-
-// Loads the page and passes the version page with a key.
-async function openProgram(page, url) {
-  await page.goto(url);
-  const versionShown = await waitForScreen(page, 'Press any key');
-  await page.keyboard.press('Space');
-  const greeted = await waitForScreen(page, 'type #QUIT to EXIT');
-  return versionShown && greeted;
-}
-
-async function downloadFile(page, name) {
-  const [download] = await Promise.all([
-    page.waitForEvent('download'),
-    page.getByRole('button', { name: new RegExp('^Download ' + name.replace('.', '\\.') + ' ') }).click(),
-  ]);
-  return fs.readFileSync(await download.path());
-}
 
 // Compares cells of a screenshot with unifont's glyphs through the window
 // test's checker (ROW COLUMN CODEPOINT FOREGROUND BACKGROUND [mark] lines).
@@ -115,28 +41,12 @@ function checkCells(shot, box, scale, cells) {
   }
 }
 
-async function main() {
-  for (const file of ['index.html', 'kivo.js', 'kivo.wasm']) {
-    if (!fs.existsSync(path.join(site, file))) throw new Error(`${site}/${file} is missing: run make web`);
-  }
-  const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kivo-web-profile-'));
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'kivo-web-downloads-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    acceptDownloads: true,
-    downloadsPath: downloads,
-    viewport: { width: 1400, height: 1100 },
-    deviceScaleFactor: 1,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+async function checkPage(url) {
+  const chrome = await launch();
+  const { context, downloads } = chrome;
   try {
     const page = context.pages()[0] || await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
+    const errors = pageErrors(page);
 
     // --- the version page, a key, a typed line and its reply -------------
     const started = Date.now();
@@ -148,8 +58,9 @@ async function main() {
 
     await typeLine(page, 'hello there');
     check(await waitForScreen(page, 'KIVO: HELLO THERE.'), 'hello there gets KIVO: HELLO THERE.', await screenText(page));
-    check(await page.locator('#conversation-log[aria-live="polite"]').innerText().then((t) => t.includes('KIVO: HELLO THERE.')),
-          'the reply is in the polite live log of the conversation');
+    check(await page.waitForFunction(() => document.querySelector('#announce[aria-live="polite"]').innerText
+      .includes('KIVO: HELLO THERE.'), null, { timeout: 5000 }).then(() => true, () => false),
+          'the reply is announced in the polite live region');
 
     // --- the line editor's keys and the beep ------------------------------
     const beepsBefore = await page.evaluate(() => KivoPage.beeps);
@@ -218,7 +129,7 @@ async function main() {
       name: 'story.txt', mimeType: 'text/plain', buffer: Buffer.from('apples, pears and plums\r\n'),
     });
     await page.getByRole('button', { name: /^Download STORY\.TXT / }).waitFor({ timeout: 10000 });
-    await page.locator('#screen').click();   // back to the screen, as a person would
+    await page.locator('#screen-box').click();   // back to the screen, as a person would
     await typeLine(page, '#TEXT');
     await waitForScreen(page, 'Text File to Load');
     await typeLine(page, 'STORY.TXT');
@@ -297,7 +208,7 @@ async function main() {
       await typeLine(page, `line number ${n}`);
       await waitForScreen(page, `USER: ? line number ${n}`);
     }
-    const logged = await page.locator('#conversation-log').innerText();
+    const logged = await page.locator('#announce').innerText();
     const once = [...Array(12).keys()].every((n) => logged.split('\n').filter((l) => l === `USER: line number ${n + 1}`).length === 1);
     const replies = logged.split('\n').filter((l) => l.startsWith('KIVO: ')).length;
     const rowsLive = await page.locator('#rows-window').getAttribute('aria-live');
@@ -319,19 +230,11 @@ async function main() {
 
     check(errors.length === 0, 'no errors in the page', errors.join('\n'));
   } finally {
-    await context.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(downloads, { recursive: true, force: true });
+    await chrome.close();
   }
-  if (failures) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('all web checks passed');
 }
 
-main().catch((error) => {
+runChecks(site, checkPage).then(() => console.log('all web checks passed'), (error) => {
   console.error(error);
   process.exit(1);
 });
