@@ -7,7 +7,7 @@
 # make uninstall   removes what the last make install wrote (give the same DESTDIR)
 # make package     builds build/kivotalk_VERSION-1_ARCH.deb
 # make web         builds the web edition into build-web/: index.html, kivo.js, kivo.wasm
-# make test-web    builds it and drives it in Debian's chromium, headless
+# make test-web    builds it and drives it in Debian's chromium and firefox-esr, headless
 # make clean       removes every build folder (build, build-*, the web edition)
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -94,6 +94,7 @@ test-web: web
 	node tests/web/files_test.mjs $(WEB)
 	node tests/web/device_test.mjs $(WEB)
 	node tests/web/word_map_test.mjs $(WEB)
+	node tests/web/firefox_test.mjs $(WEB)
 
 SECONDS ?= 60
 FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input
