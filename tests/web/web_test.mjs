@@ -148,7 +148,7 @@ async function checkPage(url) {
     const bigText = Buffer.from(paragraph.repeat(Math.ceil(10e6 / paragraph.length))).subarray(0, 10e6);
     await page.locator('#upload').setInputFiles({ name: 'big.txt', mimeType: 'text/plain', buffer: bigText });
     await page.getByRole('button', { name: /^Download BIG\.TXT / }).waitFor({ timeout: 60000 });
-    await page.locator('#screen').click();
+    await page.locator('#screen-box').click();
     await typeLine(page, '#CLS');
     await typeLine(page, '#TEXT');
     await waitForScreen(page, 'Text File to Load');
