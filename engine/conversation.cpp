@@ -55,7 +55,11 @@ bool ReadTurnLine(ConversationState& state) {
   return true;
 }
 
-void TurnBody(ConversationState& state) {
+// Kept out of ConversationTurn's try block: in the web edition, where an
+// exception is caught through the page's script, every call made inside a
+// try block goes out through the script and back, and an import makes
+// several such calls per item; one call to this function makes one.
+[[gnu::noinline]] void TurnBody(ConversationState& state) {
   TextScreen& screen = Screen();
 
   // The load that "/L:" asked for runs once, before the greeting.

@@ -227,8 +227,10 @@ void VocabularyTable::MergeFlags(int row, bool start, bool end) {
     if (indexKey_[other] != key) continue;
     WordRow& cells = rows_[static_cast<std::size_t>(other)];
     if (other != row && cells.Word != word) continue;
-    if (start && cells.Start == "0") cells.Start = "1";
-    if (end && cells.End == "0") cells.End = "1";
+    // Compared as views: a string's own comparison with a C string may
+    // throw, which costs the web edition a trip through the page's script.
+    if (start && std::string_view(cells.Start) == "0") cells.Start = "1";
+    if (end && std::string_view(cells.End) == "0") cells.End = "1";
   }
 }
 
