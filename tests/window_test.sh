@@ -5,11 +5,11 @@
 # mark, a typed accent, the close button delivering a key without ending the
 # program, whole-number scaling, the minimum size, the icon, the beep's tone
 # (through SDL's disk audio driver), pastes (Ctrl+V, Shift+Insert, the middle
-# button, 100 kB), #QUIT, no audio device, no display, and SIGTERM keeping
-# the words.
+# button, 100 kB), #QUIT, no audio device, no display, SIGTERM keeping the
+# words, and full screen (F11, Alt+Enter) under a window manager.
 #
 # Usage: window_test.sh KIVO_BINARY X_CLOSE_WINDOW
-# Needs xvfb-run, xdotool, xclip, xprop, xmodmap and ImageMagick
+# Needs xvfb-run, xdotool, xclip, xprop, xmodmap, openbox and ImageMagick
 # (scripts/install-deps).
 set -euo pipefail
 
@@ -18,7 +18,7 @@ closer=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
-  for tool in xvfb-run xdotool xclip xprop xmodmap import convert; do
+  for tool in xvfb-run xdotool xclip xprop xmodmap import convert openbox; do
     command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/install-deps)"; exit 1; }
   done
   # No display: the window front-end says so and ends at once.
@@ -43,7 +43,9 @@ work=$(mktemp -d)
 export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home
 pid=""
 clipboard_pid=""
+wm_pid=""
 cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$clipboard_pid" ] && kill "$clipboard_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -276,6 +278,56 @@ EOF
 }
 end_and_keep SIGTERM 143 'kill -TERM "$pid"'
 end_and_keep Ctrl+C 130 'xdotool key ctrl+c'
+
+# --- full screen: F11 and Alt+Enter switch it under a window manager that
+# honours full-screen requests; the page shows at 2x, centred, on 1400x900 --
+# wait_geometry SIZE: true once the window is SIZE (up to 20 s); leaves the
+# last size seen in $size.
+wait_geometry() {
+  for _ in $(seq 200); do
+    size=$(on_window getwindowgeometry WINDOW | awk '/Geometry/ {print $2}')
+    [ "$size" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+# The window manager is ready once it names itself on the root window.
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+"$kivo" --window --no-recovery >"$work/out4.txt" 2>&1 &
+pid=$!
+find_window >/dev/null || { echo "FAIL: no window in the full-screen run"; cat "$work/out4.txt"; exit 1; }
+wait_geometry 640x400 || true
+for key in F11 alt+Return; do
+  on_window windowfocus --sync WINDOW
+  xdotool key "$key"
+  if wait_geometry 1400x900; then
+    echo "ok: $key makes the window full screen"
+  else
+    echo "FAIL: after $key the window is $size, not the 1400x900 screen"; failures=$((failures + 1))
+  fi
+  SCALE=2 OFFSET_X=60 OFFSET_Y=50 expect "full screen at 2x after $key" <<'EOF'
+1 1 2554 FFFFFF 0000AA
+2 34 004B FFFFFF 0000AA
+20 32 0050 FF5555 0000AA
+EOF
+  xdotool key "$key"
+  if wait_geometry 640x400; then
+    echo "ok: $key again gives the window back"
+  else
+    echo "FAIL: after $key again the window is $size, not 640x400"; failures=$((failures + 1))
+  fi
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+wait_window_gone || { echo "FAIL: the full-screen window is still open"; failures=$((failures + 1)); }
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
 
 echo "window front-end: $failures failed"
 [ "$failures" -eq 0 ]

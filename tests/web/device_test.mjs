@@ -164,8 +164,42 @@ async function checkPhone(chrome, url) {
   await insertText(page, '\n');
   check(await waitForScreen(page, 'KIVO: HELLO PHONE.'), 'text inserted as an on-screen keyboard does gets its reply',
         await screenText(page));
+  await checkKeyboardLeavesPrompt(page);
   check(errors.length === 0, 'no errors on the phone', errors.join('\n'));
   await page.close();
+}
+
+// The prompt row's box: the row of the text copy that holds the last prompt,
+// at its share of the screen's height.
+const promptRowBox = (page) => page.evaluate(() => {
+  const rows = Array.from(document.querySelectorAll('#screen-text > div > div'));
+  const row = rows.map((element) => element.textContent).findLastIndex((text) => text.includes('USER: ?'));
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  const view = window.visualViewport;
+  return {
+    row, top: screen.top + screen.height * row / rows.length, bottom: screen.top + screen.height * (row + 1) / rows.length,
+    viewTop: view.offsetTop, viewBottom: view.offsetTop + view.height,
+  };
+});
+
+// An on-screen keyboard takes the lower part of the window; with the
+// prompt on the screen's lowest rows, its row stays above the keyboard.
+async function checkKeyboardLeavesPrompt(page) {
+  for (let line = 1; line <= 12; ++line) {
+    await insertText(page, `line ${line}\n`);
+    await waitForScreen(page, new RegExp(`USER: \\? line ${line}\\s*\\n\\s*KIVO: `));
+  }
+  const full = page.viewportSize();
+  await page.setViewportSize({ width: full.width, height: 200 });
+  await page.waitForFunction(() => window.visualViewport.height <= 200, null, { timeout: 5000 }).catch(() => {});
+  await page.waitForTimeout(300);
+  const box = await promptRowBox(page);
+  console.log(`phone with a keyboard: prompt row ${box.row} at ${box.top.toFixed(0)}-${box.bottom.toFixed(0)}, ` +
+              `visible ${box.viewTop.toFixed(0)}-${box.viewBottom.toFixed(0)}`);
+  check(box.row >= 20 && box.top >= box.viewTop && box.bottom <= box.viewBottom,
+        'the on-screen keyboard does not cover the prompt row', JSON.stringify(box));
+  check(await page.evaluate(() => document.activeElement.id) === 'keys', 'the typing element keeps the focus');
+  await page.setViewportSize(full);
 }
 
 // Installable and offline: a manifest with icons, the browser asked to keep

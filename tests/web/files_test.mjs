@@ -133,6 +133,18 @@ async function checkFolderControls(context, url) {
   await upload([['one.txt', 'first file\r\n'], ['two.txt', 'second\r\n']]);
   check(await fileButton(page, 'ONE.TXT').waitFor({ timeout: 10000 }).then(() => true, () => false) &&
         await fileButton(page, 'TWO.TXT').isVisible(), 'two files uploaded at once are both listed');
+  // Files dropped on the page go in as the upload control puts them.
+  const dropped = await page.evaluateHandle(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['dropped first\r\n'], 'drop1.txt', { type: 'text/plain' }));
+    data.items.add(new File(['dropped second\r\n'], 'drop2.txt', { type: 'text/plain' }));
+    return data;
+  });
+  for (const type of ['dragenter', 'dragover', 'drop']) {
+    await page.dispatchEvent('#screen-box', type, { dataTransfer: dropped });
+  }
+  check(await fileButton(page, 'DROP1.TXT').waitFor({ timeout: 10000 }).then(() => true, () => false) &&
+        await fileButton(page, 'DROP2.TXT').isVisible(), 'two files dropped on the page are both listed');
   let answer = 'dismiss', asked = [];
   page.on('dialog', (dialog) => {
     asked.push(dialog.message());
