@@ -277,6 +277,10 @@ def new_recovery_files(files):
             if name.startswith("state/kivotalk/RECOVERED-") and not name.endswith(OLD_RECOVERY)}
 
 
+def empty_recovery_files_left(files):
+    return [f"an empty {name} was left" for name, data in new_recovery_files(files).items() if not data]
+
+
 class Checker:
     """What a run of a scenario must show, from its dry runs."""
 
@@ -358,9 +362,7 @@ class Checker:
                 problems.append("not loaded, and no error shown")
         else:
             problems.append(f"## shows {counts}: neither {counts_before} nor {self.counts_done}")
-        for name, data in new_recovery_files(ended.files).items():
-            if not data:
-                problems.append(f"an empty {name} was left")
+        problems += empty_recovery_files_left(ended.files)
         return problems
 
     def check_load(self, ended, went_on, error):
@@ -413,9 +415,7 @@ class Checker:
                 problems.append("not erased, and no error shown")
         else:
             problems.append(f"## shows {counts}")
-        for name, data in new_recovery_files(ended.files).items():
-            if not data:
-                problems.append(f"an empty {name} was left")
+        problems += empty_recovery_files_left(ended.files)
         return problems
 
     def check_recovery_at_end(self, ended, went_on, error):
