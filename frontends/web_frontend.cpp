@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "console/utf8.h"
