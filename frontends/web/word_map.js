@@ -53,7 +53,7 @@ function makePanel() {
 
 function close() {
   panel.hidden = true;
-  document.getElementById('screen').focus();
+  document.getElementById('keys').focus();   // where the page takes typed keys
 }
 
 // Draws the most linked words, or those around one word.
