@@ -70,6 +70,21 @@ std::size_t AsciiRunLength(std::string_view bytes) {
   return at;
 }
 
+// True when every sequence from `from` on is well-formed; ASCII runs are
+// skipped whole.
+bool AllWellFormedFrom(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = from; at < bytes.size();) {
+    at += AsciiRunLength(bytes.substr(at));
+    if (at == bytes.size()) break;
+    char32_t codePoint = 0;
+    bool complete = true;
+    const int length = WellFormedAt(bytes, at, codePoint, complete);
+    if (length == 0) return false;
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace
 
 DecodedUtf8 DecodeUtf8(std::string_view bytes) {
@@ -97,37 +112,34 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint) {
   return *byte;
 }
 
-std::optional<std::string> Utf8TextToCp437(std::string_view bytes) {
-  // One pass decides and decodes: every byte of an imported text passes
-  // here, so runs of ASCII are found eight bytes at a time and copied
-  // whole, and the first malformed sequence ends the pass. Plain ASCII,
-  // the commonest text, is told apart before anything is allocated.
-  std::size_t at = AsciiRunLength(bytes);
-  if (at == bytes.size()) return std::nullopt;
-  std::string out;
-  out.reserve(bytes.size());   // no character is longer than its UTF-8 form
-  bool sawMultiByte = false;
-  at = 0;
-  while (at < bytes.size()) {
-    const std::size_t run = AsciiRunLength(bytes.substr(at));
+std::optional<std::size_t> Utf8TextToCp437InPlace(std::span<char> text) {
+  const std::string_view bytes(text.data(), text.size());
+  // Plain ASCII, the commonest text, is told apart by one quick look. Any
+  // other text is checked whole before a byte changes, so that a file that
+  // is not UTF-8 stays as it was; the decoding then writes each character
+  // over its own bytes or earlier ones (no character is longer than its
+  // UTF-8 form), so no second copy of a whole text is ever made.
+  const std::size_t firstMultiByte = AsciiRunLength(bytes);
+  if (firstMultiByte == bytes.size() || !AllWellFormedFrom(bytes, firstMultiByte)) return std::nullopt;
+  std::size_t out = firstMultiByte;
+  for (std::size_t at = firstMultiByte; at < bytes.size();) {
     // Controls, line ends and the end-of-file mark keep their bytes, as
     // they would in the file read byte for byte.
-    out.append(bytes.substr(at, run));
+    const std::size_t run = AsciiRunLength(bytes.substr(at));
+    if (out != at) std::memmove(text.data() + out, text.data() + at, run);
+    out += run;
     at += run;
     if (at == bytes.size()) break;
     char32_t codePoint = 0;
     bool complete = true;
     const int length = WellFormedAt(bytes, at, codePoint, complete);
-    if (length == 0) return std::nullopt;
     // A leading byte-order mark is not a character; a character without a
     // glyph is left out.
     if (!(at == 0 && codePoint == kByteOrderMark)) {
-      if (auto byte = TypedCharacterToCp437(codePoint)) out += static_cast<char>(*byte);
+      if (auto byte = TypedCharacterToCp437(codePoint)) text[out++] = static_cast<char>(*byte);
     }
-    sawMultiByte = true;
     at += static_cast<std::size_t>(length);
   }
-  if (!sawMultiByte) return std::nullopt;
   return out;
 }
 

@@ -2,7 +2,9 @@
 // code page 437 bytes the program works in.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,10 @@ std::optional<unsigned char> TypedCharacterToCp437(char32_t codePoint);
 // UTF-8 that holds at least one multi-byte sequence. Every character maps as
 // a typed one does, so a character without a glyph is left out (a stand-in
 // such as "?" would end a sentence), and a leading byte-order mark is
-// dropped. Anything else (plain ASCII, code page 437 bytes, a single
-// malformed sequence) gives nothing: such a file is read byte for byte.
-std::optional<std::string> Utf8TextToCp437(std::string_view bytes);
+// dropped. The text is rewritten in place, at its start, and its new length
+// returned. Anything else (plain ASCII, code page 437 bytes, a single
+// malformed sequence) gives nothing and leaves the bytes as they were: such
+// a file is read byte for byte.
+std::optional<std::size_t> Utf8TextToCp437InPlace(std::span<char> text);
 
 }  // namespace kivo

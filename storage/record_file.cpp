@@ -302,18 +302,10 @@ std::span<char> RecordFile::BufferedInput() {
   return {reinterpret_cast<char*>(in_.get()) + inPos_, inLength_ - inPos_};
 }
 
-void RecordFile::ReplaceInput(std::string_view bytes) {
+void RecordFile::ShortenBufferedInput(std::size_t length) {
   if (fd_ < 0 || mode_ != FileMode::Input) return;
-  if (bytes.size() > inCapacity_) {
-    in_ = UnsetBytes(bytes.size());
-    inCapacity_ = bytes.size();
-  }
-  if (!bytes.empty()) std::memcpy(in_.get(), bytes.data(), bytes.size());
-  inPos_ = 0;
-  inLength_ = bytes.size();
+  inLength_ = inPos_ + std::min(length, inLength_ - inPos_);
   unreadSize_ = 0;   // nothing more comes from the file
-  dataEnded_ = false;
-  putBack_ = kEndOfData;
 }
 
 // ---- Input: items ----

@@ -77,9 +77,10 @@ class RecordFile {
   // Input: the bytes not read yet that are in memory, to be looked at or
   // changed in place.
   std::span<char> BufferedInput();
-  // Input: the bytes read from now on are `bytes` instead of the rest of the
-  // file (a decoded form of it).
-  void ReplaceInput(std::string_view bytes);
+  // Input: only the first `length` bytes in memory are read from now on
+  // (a text decoded in place, which came out shorter), and nothing more
+  // comes from the file.
+  void ShortenBufferedInput(std::size_t length);
   // At most 4096 bytes; the text stays valid until the next read, so that
   // reading an item allocates nothing.
   const std::string& ReadTextItem();

@@ -26,8 +26,8 @@ constexpr int kLastRowBeforeClearing = 17;
 void ReadTextAsCp437(RecordFile& file) {
   file.ReadRestOfInput();
   std::span<char> bytes = file.BufferedInput();
-  if (auto text = Utf8TextToCp437(std::string_view(bytes.data(), bytes.size()))) {
-    file.ReplaceInput(*text);
+  if (auto length = Utf8TextToCp437InPlace(bytes)) {
+    file.ShortenBufferedInput(*length);
     bytes = file.BufferedInput();
   }
   AsciiUpperCase(bytes);

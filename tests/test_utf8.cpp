@@ -1,9 +1,10 @@
-// UTF-8 decoding, the one pass that decides how "#TEXT" reads a
-// file, and the mapping of such text to code page 437.
+// UTF-8 decoding, the in-place check and decoding that decide how "#TEXT"
+// reads a file, and the mapping of such text to code page 437.
 #include "console/utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kivo {
@@ -33,6 +34,18 @@ TEST(Utf8, MalformedSequencesAreSkippedAndReported) {
   }
 }
 
+// The text as code page 437 when it is UTF-8 text; a text that is not is
+// left exactly as it was.
+std::optional<std::string> Utf8TextToCp437(std::string bytes) {
+  const std::string before = bytes;
+  std::optional<std::size_t> length = Utf8TextToCp437InPlace(bytes);
+  if (!length) {
+    EXPECT_EQ(bytes, before) << "a text that is not UTF-8 is not changed";
+    return std::nullopt;
+  }
+  return bytes.substr(0, *length);
+}
+
 TEST(Utf8, TextFilesAreUtf8OnlyWhenValidWithAMultiByteSequence) {
   EXPECT_EQ(Utf8TextToCp437("caf\xC3\xA9 na\xC3\xAFve\r\n"), "caf\x82 na\x8Bve\r\n");
   // A character without a glyph (the euro sign, CJK letters, an emoji) is
@@ -44,8 +57,8 @@ TEST(Utf8, TextFilesAreUtf8OnlyWhenValidWithAMultiByteSequence) {
   EXPECT_EQ(Utf8TextToCp437("caf\xC3\xA9 \xFF na\xC3\xAFve"), std::nullopt);  // one invalid byte
 }
 
-// The decision and the decoding are one pass, so the cases where it must
-// give up late, after bytes were already decoded, matter most.
+// The text is decoded in place, so the cases where it must give up late,
+// after earlier sequences were seen to be well-formed, matter most.
 TEST(Utf8, TextFilesGiveUpOnAMalformedSequenceAnywhere) {
   const std::string longAscii(37, 'a');   // past the eight-byte steps, ending between them
   EXPECT_EQ(Utf8TextToCp437(longAscii + "\xC3\xA9" + longAscii), longAscii + "\x82" + longAscii);
