@@ -9,8 +9,14 @@
 // that no row holds, and a link depends on nothing but its two rows.
 #include "engine/learner.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kivo {
 
@@ -35,6 +41,36 @@ constexpr std::array<ByteClass, 256> kByteClasses = [] {
 }();
 
 ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+// The bytes of a window of at most 64 bytes, one bit per byte (bit i for
+// byte i): which end a word (blanks, commas and marks) and which are marks.
+// Words are found from these bits, a word at a time, instead of a byte at
+// a time with a branch per byte.
+struct WindowBits {
+  std::uint64_t Separators = 0;
+  std::uint64_t Marks = 0;
+};
+
+WindowBits ClassifyWindow(const char* bytes, std::size_t count) {
+  WindowBits bits;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  for (; count - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    const __m128i marks = _mm_or_si128(_mm_or_si128(equal('.'), equal('!')), equal('?'));
+    const __m128i separators = _mm_or_si128(marks, _mm_or_si128(equal(' '), equal(',')));
+    bits.Marks |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))} << i;
+    bits.Separators |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separators))} << i;
+  }
+#endif
+  for (; i < count; ++i) {
+    const ByteClass byteClass = ClassOf(bytes[i]);
+    bits.Separators |= std::uint64_t{byteClass != kWordByte} << i;
+    bits.Marks |= std::uint64_t{byteClass == kMark} << i;
+  }
+  return bits;
+}
 
 std::string_view Flag(bool set) { return set ? "1" : "0"; }
 
@@ -93,30 +129,56 @@ void LearnSentence(std::string_view line, const Sentence& sentence, std::size_t 
 // is not learned; a line with fewer marks ends with one more statement,
 // whose end position is the line's last character (normally the appended
 // blank).
+//
+// The line is read in windows of 64 bytes; the marks and the word starts
+// of a window are taken in the order they stand. A word that runs past its
+// window begins the next one.
 void LearnLine(std::string_view line, VocabularyTable& words, VocabularyTable& questions) {
   Kind statements{words};
   Kind asked{questions};
   Sentence sentence;
   int marks = 0;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    ByteClass byteClass = ClassOf(line[pos]);
-    if (byteClass == kWordByte) {
-      std::size_t begin = pos;
-      do {
-        ++pos;
-      } while (pos < line.size() && ClassOf(line[pos]) == kWordByte);
-      sentence.Add(begin, pos);
-      continue;
+  const std::size_t size = line.size();
+  for (std::size_t base = 0; base < size;) {
+    const std::size_t count = std::min<std::size_t>(64, size - base);
+    const WindowBits bits = ClassifyWindow(line.data() + base, count);
+    const std::uint64_t inWindow = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    std::uint64_t wordBytes = ~bits.Separators & inWindow;
+    std::uint64_t marksLeft = bits.Marks;
+    std::size_t next = base + count;
+    while ((wordBytes | marksLeft) != 0) {
+      const int wordAt = wordBytes != 0 ? std::countr_zero(wordBytes) : 64;
+      const int markAt = marksLeft != 0 ? std::countr_zero(marksLeft) : 64;
+      if (markAt < wordAt) {
+        const std::size_t at = base + static_cast<std::size_t>(markAt);
+        LearnSentence(line, sentence, at, line[at] == '?' ? asked : statements);
+        sentence.Count = 0;
+        if (++marks == kMaxSentences) return;
+        marksLeft &= marksLeft - 1;
+        continue;
+      }
+      const std::size_t begin = base + static_cast<std::size_t>(wordAt);
+      const std::uint64_t separatorsAfter = bits.Separators >> wordAt;
+      if (separatorsAfter == 0 && base + count < size) {
+        if (wordAt > 0) {   // the word may go on past the window
+          next = begin;
+          break;
+        }
+        // A word longer than a window: its end is looked for byte by byte.
+        std::size_t end = base + count;
+        while (end < size && ClassOf(line[end]) == kWordByte) ++end;
+        sentence.Add(begin, end);
+        next = end;
+        break;
+      }
+      const int length = separatorsAfter != 0 ? std::countr_zero(separatorsAfter) : static_cast<int>(count) - wordAt;
+      sentence.Add(begin, begin + static_cast<std::size_t>(length));
+      const int end = wordAt + length;
+      wordBytes &= end >= 64 ? 0 : ~std::uint64_t{0} << end;
     }
-    if (byteClass == kMark) {
-      LearnSentence(line, sentence, pos, line[pos] == '?' ? asked : statements);
-      sentence.Count = 0;
-      if (++marks == kMaxSentences) return;
-    }
-    ++pos;
+    base = next;
   }
-  if (!line.empty()) LearnSentence(line, sentence, line.size() - 1, statements);
+  if (!line.empty()) LearnSentence(line, sentence, size - 1, statements);
 }
 
 }  // namespace kivo

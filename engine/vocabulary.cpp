@@ -1,9 +1,9 @@
 // The vocabulary store: two tables of text rows and the operations the
 // learner, the composer and the commands use on them.
 //
-// The index must always give exactly what a scan from row 1 would: its
-// chains are kept in ascending row order, Find takes the first equal row on
-// a chain (the lowest), and MergeFlags visits every equal row on it.
+// The index must always give exactly what a scan from row 1 would: equal
+// words are met in ascending row order from their home slot, Find takes the
+// first (the lowest), and MergeFlags visits every one from its row on.
 #include "engine/vocabulary.h"
 
 #include <algorithm>
@@ -57,13 +57,10 @@ std::uint32_t HashWord(std::string_view word) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-// A word's hash in the low half and its length in the high half: the
-// index compares these before any byte of a word.
-std::uint64_t KeyOf(std::string_view word) { return std::uint64_t{word.size()} << 32 | HashWord(word); }
-
-// Two texts of the same length; words are short, so a word's bytes are
-// compared in place rather than through a call.
-bool SameBytes(std::string_view a, std::string_view b) {
+// Words are short, so a word's bytes are compared in place rather than
+// through a call.
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
   }
@@ -125,44 +122,29 @@ VocabularyTable::VocabularyTable(int capacity)
   ResetIndex();
 }
 
-// Sizes the index for the capacity (a power of two, at least twice the
-// rows, so chains stay short) and empties it.
+// Sizes the index for the capacity (a power of two, at least four times
+// the rows, so that the runs of taken slots stay short) and empties it.
 void VocabularyTable::ResetIndex() {
-  std::size_t buckets = 16;
-  while (buckets < 2 * rows_.size()) buckets *= 2;
-  indexHeads_.assign(buckets, 0);
-  indexNext_.assign(rows_.size(), 0);
-  indexKey_.assign(rows_.size(), 0);
+  std::size_t slots = 16;
+  while (slots < 4 * rows_.size()) slots *= 2;
+  index_.assign(slots, IndexSlot{});
+  rowHashes_.assign(rows_.size(), 0);
 }
 
-// Indexes rows 1..count_ afresh. Pushing rows on their chains from the
-// highest down leaves every chain in ascending order.
+// Indexes rows 1..count_ afresh, in ascending order.
 void VocabularyTable::RebuildIndex() {
   ResetIndex();
-  for (int row = count_; row >= 1; --row) {
-    std::uint64_t key = KeyOf(Row(row).Word);
-    indexKey_[row] = key;
-    int& head = indexHeads_[BucketOf(key)];
-    indexNext_[row] = head;
-    head = row;
-  }
+  for (int row = 1; row <= count_; ++row) IndexInsert(row);
 }
 
-// Puts `row` on the chain of its word at its place in ascending order.
+// Puts `row`, higher than every row indexed so far, in the first empty slot
+// from its word's home slot.
 void VocabularyTable::IndexInsert(int row) {
-  std::uint64_t key = KeyOf(Row(row).Word);
-  indexKey_[row] = key;
-  int* link = &indexHeads_[BucketOf(key)];
-  while (*link != 0 && *link < row) link = &indexNext_[*link];
-  indexNext_[row] = *link;
-  *link = row;
-}
-
-void VocabularyTable::IndexRemove(int row) {
-  int* link = &indexHeads_[BucketOf(indexKey_[row])];
-  while (*link != 0 && *link != row) link = &indexNext_[*link];
-  if (*link == row) *link = indexNext_[row];
-  indexNext_[row] = 0;
+  const std::uint32_t hash = HashWord(Row(row).Word);
+  rowHashes_[static_cast<std::size_t>(row)] = hash;
+  std::size_t slot = HomeSlot(hash);
+  while (index_[slot].Row != 0) slot = NextSlot(slot);
+  index_[slot] = IndexSlot{hash, row};
 }
 
 void VocabularyTable::ForgetLinks(int row) {
@@ -197,12 +179,12 @@ void VocabularyTable::LearnLinks(int row) {
 }
 
 int VocabularyTable::Find(std::string_view word) const {
-  const std::uint64_t key = KeyOf(word);
-  for (int row = indexHeads_[BucketOf(key)]; row != 0; row = indexNext_[row]) {
-    // Equal keys mean equal lengths, so only the bytes are left to compare.
-    if (indexKey_[row] == key && SameBytes(Row(row).Word, word)) return row;
+  const std::uint32_t hash = HashWord(word);
+  for (std::size_t slot = HomeSlot(hash);; slot = NextSlot(slot)) {
+    const IndexSlot& taken = index_[slot];
+    if (taken.Row == 0) return 0;
+    if (taken.Hash == hash && SameWord(Row(taken.Row).Word, word)) return taken.Row;
   }
-  return 0;
 }
 
 int VocabularyTable::Add(std::string_view word, std::string_view start, std::string_view end) {
@@ -221,10 +203,11 @@ int VocabularyTable::Add(std::string_view word, std::string_view start, std::str
 
 void VocabularyTable::MergeFlags(int row, bool start, bool end) {
   if ((!start && !end) || row < 1 || row > count_) return;
-  const std::uint64_t key = indexKey_[row];
+  const std::uint32_t hash = rowHashes_[static_cast<std::size_t>(row)];
   const std::string& word = Row(row).Word;
-  for (int other = row; other != 0; other = indexNext_[other]) {
-    if (indexKey_[other] != key) continue;
+  for (std::size_t slot = HomeSlot(hash); index_[slot].Row != 0; slot = NextSlot(slot)) {
+    const int other = index_[slot].Row;
+    if (index_[slot].Hash != hash || other < row) continue;
     WordRow& cells = rows_[static_cast<std::size_t>(other)];
     if (other != row && cells.Word != word) continue;
     // Compared as views: a string's own comparison with a C string may
@@ -274,11 +257,12 @@ void VocabularyTable::Clear() {
   std::fill(linkBits_.begin(), linkBits_.end(), 0);
 }
 
+// A renamed row may now stand before or after rows that hold the same
+// word, so the index is built afresh; corrections are rare.
 void VocabularyTable::Rename(int row, std::string text) {
   if (row < 1 || row > count_) return;
-  IndexRemove(row);
   rows_[static_cast<std::size_t>(row)].Word = std::move(text);
-  IndexInsert(row);
+  RebuildIndex();
 }
 
 void VocabularyTable::ReplaceRows(int count, const RowFiller& fill) {

@@ -74,8 +74,8 @@ class VocabularyTable {
   void ResetIndex();
   void RebuildIndex();
   void IndexInsert(int row);
-  void IndexRemove(int row);
-  std::size_t BucketOf(std::uint64_t key) const { return key & (indexHeads_.size() - 1); }
+  std::size_t HomeSlot(std::uint32_t hash) const { return hash & (index_.size() - 1); }
+  std::size_t NextSlot(std::size_t slot) const { return (slot + 1) & (index_.size() - 1); }
   // The links of a row: its "|" and the rows its entries name.
   void ForgetLinks(int row);
   void LearnLinks(int row);
@@ -86,13 +86,20 @@ class VocabularyTable {
   int count_ = 0;
   std::vector<WordRow> rows_;
 
-  // The index of the Word cells of rows 1..count_. Each bucket is a chain
-  // of row numbers in ascending order, so the first equal word met on a
-  // chain is the row a scan from row 1 finds. It holds row numbers only, so
-  // a copied table keeps a true index.
-  std::vector<int> indexHeads_;            // bucket -> first row, 0 = empty
-  std::vector<int> indexNext_;             // row -> next row on its chain
-  std::vector<std::uint64_t> indexKey_;    // row -> its Word's length and hash (KeyOf)
+  // The index of the Word cells of rows 1..count_: an open-addressed table
+  // of (hash, row) slots, searched from a word's home slot to the next
+  // empty one, so that a word that is not there is usually told apart in
+  // one cache line without a look at any row. Rows enter in ascending order
+  // (Add takes the next row; a rebuild goes from row 1 up; a slot is never
+  // freed but by a rebuild), so of equal words the first met is the lowest
+  // row, the one a scan from row 1 finds. It holds row numbers only, so a
+  // copied table keeps a true index.
+  struct IndexSlot {
+    std::uint32_t Hash = 0;
+    int Row = 0;   // 0: empty
+  };
+  std::vector<IndexSlot> index_;
+  std::vector<std::uint32_t> rowHashes_;   // row -> the hash of its Word
   // Beside each row's Links text: how many "|" it holds, so replies need
   // not count them, and one bit per row of the table that an entry names
   // exactly as AddLink writes it (plain digits, no leading zero), so AddLink
