@@ -46,6 +46,16 @@ struct KeyQueue::State {
     return lock;
   }
 
+  // The oldest key, or "", with the key-arrived flag cleared; the lock held.
+  std::string TakeOldest() {
+    keyArrived = false;
+    if (head == tail) return {};
+    std::string key = std::move(slots[head]);
+    slots[head].clear();
+    head = (head + 1) % kSlots;
+    return key;
+  }
+
   // Calls a copy of `function`, when one is installed, with the lock
   // released (it may push keys); false when none is installed.
   static bool CallUnlocked(std::unique_lock<std::mutex>& lock, const std::function<void()>& function) {
@@ -77,12 +87,13 @@ void KeyQueue::Push(const std::string& key) {
 std::string KeyQueue::ReadKey() {
   State& s = *state_;
   std::lock_guard lock(s.mutex);
-  s.keyArrived = false;
-  if (s.head == s.tail) return {};
-  std::string key = std::move(s.slots[s.head]);
-  s.slots[s.head].clear();
-  s.head = (s.head + 1) % kSlots;
-  return key;
+  return s.TakeOldest();
+}
+
+std::string KeyQueue::WaitAndReadKey() {
+  State& s = *state_;
+  auto lock = s.WaitFor([&s] { return s.head != s.tail; });
+  return s.TakeOldest();
 }
 
 void KeyQueue::WaitKey() {
@@ -195,8 +206,7 @@ struct LineEditor {
     std::string text;
     text.reserve(static_cast<std::size_t>(to - from));
     for (long long p = from; p < to; ++p) text += CharAt(p);
-    screen.MoveCursor(static_cast<int>(firstRow), ColumnOf(from));
-    screen.PrintText(text);
+    screen.PrintAt(static_cast<int>(firstRow), ColumnOf(from), text);
   }
   void DrawInWindow(long long from, long long to) { Draw(from, to, screen.WindowBottom()); }
 
@@ -306,8 +316,7 @@ struct LineEditor {
 
 int NextKey() {
   for (;;) {
-    Keyboard().WaitUntilQueued();
-    const std::string key = Keyboard().ReadKey();
+    const std::string key = Keyboard().WaitAndReadKey();
     if (!key.empty()) return KeyCode(key);
   }
 }

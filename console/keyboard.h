@@ -40,6 +40,7 @@ class KeyQueue {
   std::string ReadKey();        // oldest key, or "" at once; clears the flag
   void WaitKey();               // until the key-arrived flag is set; clears it
   void WaitUntilQueued();       // until at least one key is queued
+  std::string WaitAndReadKey(); // WaitUntilQueued and ReadKey under one lock
   bool Empty() const;
   int Size() const;
   void Reset();                 // empty queue, flag cleared, interruption over

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kivo {
 
@@ -45,10 +46,24 @@ struct TextScreen::Impl {
   // Written under the mutex, read without it by front-ends that poll.
   std::atomic<std::uint64_t> changeCount{0};
   Callback listener;
+  // Listeners replaced so far. An operation calls the listener through a
+  // plain pointer after its lock is released (no count to raise and lower
+  // per print); the one replaced may be under way, so it is kept.
+  std::vector<Callback> retiredListeners;
   Callback beepHandler;
+  // The window and the cursor as the last change left them, one byte each
+  // (top, bottom, row, column, parked), for reads without the lock: the
+  // line editor asks for them around every key. Stored under the mutex by
+  // every change of them.
+  std::atomic<std::uint64_t> windowAndCursor{0};
 
   Cell Blank() const { return Cell{' ', foreground, background, false, 0}; }
   int Height() const { return bottom - top + 1; }
+  void PublishWindowAndCursor() {
+    auto byte = [](int value, int place) { return std::uint64_t{static_cast<std::uint8_t>(value)} << (8 * place); };
+    windowAndCursor.store(byte(top, 0) | byte(bottom, 1) | byte(row, 2) | byte(column, 3) | byte(parked, 4),
+                          std::memory_order_release);
+  }
 };
 
 namespace {
@@ -63,11 +78,13 @@ class Operation {
   Operation& operator=(const Operation&) = delete;
 
   ~Operation() {
-    Callback listener;
+    screen_.PublishWindowAndCursor();
+    const std::function<void()>* listener = nullptr;
     Callback beep;
     if (visibleChanged_) {
-      screen_.changeCount.fetch_add(1, std::memory_order_release);
-      listener = screen_.listener;
+      // Only changes, under the lock, write the count: no atomic addition needed.
+      screen_.changeCount.store(screen_.changeCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+      listener = screen_.listener.get();
     }
     if (beeps_ > 0) beep = screen_.beepHandler;
     lock_.unlock();
@@ -261,7 +278,7 @@ bool ValidPage(int page) { return page >= 0 && page < kPageCount; }
 
 }  // namespace
 
-TextScreen::TextScreen() : impl_(std::make_unique<Impl>()) {}
+TextScreen::TextScreen() : impl_(std::make_unique<Impl>()) { impl_->PublishWindowAndCursor(); }
 
 TextScreen::~TextScreen() = default;
 
@@ -312,6 +329,7 @@ void TextScreen::SetTextWindow(int top, int bottom) {
   impl_->top = top;
   impl_->bottom = bottom;
   PlaceCursor(*impl_, top, 1);
+  impl_->PublishWindowAndCursor();
 }
 
 void TextScreen::ClearTextWindow() {
@@ -331,6 +349,7 @@ void TextScreen::ClearWholeScreen() {
 void TextScreen::MoveCursor(int row, int column) {
   std::lock_guard lock(impl_->mutex);
   MoveCursorInsideWindow(*impl_, row, column);
+  impl_->PublishWindowAndCursor();
 }
 
 void TextScreen::PrintAt(int row, int column, std::string_view text) {
@@ -339,14 +358,24 @@ void TextScreen::PrintAt(int row, int column, std::string_view text) {
   PrintBytes(op, text);
 }
 
+namespace {
+
+// One byte of the window and cursor a change last stored (see Impl).
+int WindowAndCursorByte(const TextScreen::Impl& s, int place) {
+  return static_cast<int>((s.windowAndCursor.load(std::memory_order_acquire) >> (8 * place)) & 0xFF);
+}
+constexpr int kTopByte = 0, kBottomByte = 1, kRowByte = 2, kColumnByte = 3, kParkedByte = 4;
+
+}  // namespace
+
 int TextScreen::CursorRow() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->parked ? impl_->bottom : impl_->row;
+  const bool parked = WindowAndCursorByte(*impl_, kParkedByte) != 0;
+  return WindowAndCursorByte(*impl_, parked ? kBottomByte : kRowByte);
 }
 
 int TextScreen::CursorColumn() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->parked ? kScreenColumns : impl_->column;
+  const bool parked = WindowAndCursorByte(*impl_, kParkedByte) != 0;
+  return parked ? kScreenColumns : WindowAndCursorByte(*impl_, kColumnByte);
 }
 
 void TextScreen::PrintText(std::string_view text, Ending ending) {
@@ -408,11 +437,11 @@ Field LockedRead(const TextScreen::Impl& s, Field TextScreen::Impl::*field) {
 
 int TextScreen::Foreground() const { return LockedRead(*impl_, &Impl::foreground); }
 int TextScreen::Background() const { return LockedRead(*impl_, &Impl::background); }
-int TextScreen::WindowTop() const { return LockedRead(*impl_, &Impl::top); }
-int TextScreen::WindowBottom() const { return LockedRead(*impl_, &Impl::bottom); }
+int TextScreen::WindowTop() const { return WindowAndCursorByte(*impl_, kTopByte); }
+int TextScreen::WindowBottom() const { return WindowAndCursorByte(*impl_, kBottomByte); }
 int TextScreen::WorkPage() const { return LockedRead(*impl_, &Impl::workPage); }
 int TextScreen::VisiblePage() const { return LockedRead(*impl_, &Impl::visiblePage); }
-bool TextScreen::CursorParked() const { return LockedRead(*impl_, &Impl::parked); }
+bool TextScreen::CursorParked() const { return WindowAndCursorByte(*impl_, kParkedByte) != 0; }
 
 Page TextScreen::CopyPage(int page) const {
   std::lock_guard lock(impl_->mutex);
@@ -439,6 +468,7 @@ std::uint64_t TextScreen::WaitForChange(std::uint64_t seen, int timeoutMilliseco
 void TextScreen::SetChangeListener(std::function<void()> listener) {
   auto shared = std::make_shared<const std::function<void()>>(std::move(listener));
   std::lock_guard lock(impl_->mutex);
+  if (impl_->listener) impl_->retiredListeners.push_back(std::move(impl_->listener));
   impl_->listener = std::move(shared);
 }
 

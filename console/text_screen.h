@@ -7,6 +7,8 @@
 // takes a consistent copy of the visible page with CopyVisiblePage() and
 // learns of changes through ChangeCount(), WaitForChange() or the change
 // listener, which hears once per print operation, never once per byte.
+// The window and the cursor (CursorRow, WindowTop and the like) are read
+// without the lock, as the last change left them.
 #pragma once
 
 #include <array>

@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,10 @@
 #include "shell/error_table.h"
 #include "storage/atomic_save.h"
 #include "storage/interrupted_calls.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kivo {
 
@@ -52,13 +57,31 @@ RecordFile::InputBytes UnsetBytes(std::size_t size) {
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
 // The bytes that a text item cannot simply store: everything else is taken
-// in runs straight from the read buffer. Bytes (1 for a stop), not bools,
-// so that four of them are or'ed without a warning about bitwise or on bools.
-constexpr std::array<unsigned char, 256> kTextStops = [] {
-  std::array<unsigned char, 256> stops{};
+// in runs straight from the read buffer.
+constexpr std::array<bool, 256> kTextStops = [] {
+  std::array<bool, 256> stops{};
   stops['\n'] = stops['\r'] = stops[','] = stops['"'] = stops[0x1A] = 1;
   return stops;
 }();
+
+// The first byte from `pos` on, before `limit`, that a text item cannot
+// simply store, or `limit` when there is none. Sixteen bytes are looked at
+// at once where the machine has SSE2: every byte of an imported text
+// passes here.
+std::size_t FindTextStop(const unsigned char* data, std::size_t pos, std::size_t limit) {
+#ifdef __SSE2__
+  for (; limit - pos >= 16; pos += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal('\n'), equal('\r')), _mm_or_si128(equal(','), equal('"'))),
+                                       equal(static_cast<char>(kEndOfFileMark)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return pos + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (pos < limit && !kTextStops[data[pos]]) ++pos;
+  return pos;
+}
 
 // The folder part of a path ("." when it has none) and the rest.
 std::string FolderOf(const std::string& path) {
@@ -403,18 +426,35 @@ RecordFile::ItemMarks RecordFile::ReadItem(std::size_t maxLength, bool text) {
 // would one byte at a time (for text, marks do not matter).
 inline void RecordFile::TakeTextRun(std::size_t maxLength) {
   if (putBack_ != kEndOfData || item_.size() >= maxLength) return;
-  const unsigned char* begin = in_.get() + inPos_;
-  std::size_t available = std::min(inLength_ - inPos_, maxLength - item_.size());
-  std::size_t length = 0;
-  // Four bytes are looked up per test while none of them stops the run:
-  // every byte of an imported text passes here.
-  while (available - length >= 4 && !(kTextStops[begin[length]] | kTextStops[begin[length + 1]] |
-                                      kTextStops[begin[length + 2]] | kTextStops[begin[length + 3]])) {
-    length += 4;
+  const std::size_t limit = inPos_ + std::min(inLength_ - inPos_, maxLength - item_.size());
+  const std::size_t end = FindTextStop(in_.get(), inPos_, limit);
+  item_.append(reinterpret_cast<const char*>(in_.get()) + inPos_, end - inPos_);
+  inPos_ = end;
+}
+
+// The commonest text item, taken straight from the buffer as ReadItem would
+// take it: one that neither begins with nor holds a quote, and ends, shorter
+// than an item may be, at a line end or a comma in the buffer. False, with
+// nothing read, for any other item, which ReadItem then takes.
+bool RecordFile::TakePlainTextItem() {
+  if (putBack_ != kEndOfData || dataEnded_) return false;
+  const unsigned char* data = in_.get();
+  std::size_t begin = inPos_;
+  while (begin < inLength_ && IsBlank(data[begin])) ++begin;
+  const std::size_t limit = std::min(inLength_, begin + kTextItemLength);
+  const std::size_t stop = FindTextStop(data, begin, limit);
+  if (stop == limit) return false;
+  std::size_t next = 0;
+  if (data[stop] == '\n' || data[stop] == ',') {
+    next = stop + 1;
+  } else if (data[stop] == '\r' && stop + 1 < inLength_ && data[stop + 1] == '\n') {
+    next = stop + 2;
+  } else {
+    return false;   // a quote, the end-of-file mark or a CR without its LF
   }
-  while (length < available && !kTextStops[begin[length]]) ++length;
-  item_.append(reinterpret_cast<const char*>(begin), length);
-  inPos_ += length;
+  item_.assign(reinterpret_cast<const char*>(data) + begin, stop - begin);
+  inPos_ = next;
+  return true;
 }
 
 const std::string& RecordFile::ReadTextItem() {
@@ -422,7 +462,7 @@ const std::string& RecordFile::ReadTextItem() {
     item_.clear();
     return item_;
   }
-  ReadItem(kTextItemLength, true);
+  if (!TakePlainTextItem()) ReadItem(kTextItemLength, true);
   return item_;
 }
 

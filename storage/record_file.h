@@ -106,6 +106,7 @@ class RecordFile {
   ItemMarks ReadItem(std::size_t maxLength, bool text);
   void DelimiterStep(int byte);
   void TakeTextRun(std::size_t maxLength);
+  bool TakePlainTextItem();
 
   // Output.
   void Put(std::string_view bytes);
