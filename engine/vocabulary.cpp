@@ -27,45 +27,63 @@ std::uint64_t MixBlock(std::uint64_t hash, std::uint64_t block) {
   return hash ^ (hash >> 31);
 }
 
-std::uint32_t HashWord(std::string_view word) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ word.size();
-  std::size_t pos = 0;
-  for (; word.size() - pos >= 8; pos += 8) {
-    std::uint64_t block;
-    std::memcpy(&block, word.data() + pos, 8);
-    hash = MixBlock(hash, block);
-  }
-  // The last one to seven bytes are read without a loop: as the last eight
-  // bytes of a longer word, as two four-byte pieces that may overlap, or
-  // as the first, middle and last byte. The length is already in the hash.
-  const std::size_t left = word.size() - pos;
-  const char* tail = word.data() + pos;
-  if (left == 0) return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  std::uint64_t block = 0;
-  if (word.size() >= 8) {
-    std::memcpy(&block, word.data() + word.size() - 8, 8);
-  } else if (left >= 4) {
+// One to eight bytes, zero-padded, read without a loop or a call: as two
+// four-byte pieces that may overlap, or as the first, middle and last byte.
+std::uint64_t PaddedBlock(const char* bytes, std::size_t count) {
+  if (count >= 4) {
     std::uint32_t first, last;
-    std::memcpy(&first, tail, 4);
-    std::memcpy(&last, tail + left - 4, 4);
-    block = first | (std::uint64_t{last} << 32);
-  } else {
-    auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(tail[i])}; };
-    block = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + count - 4, 4);
+    return first | std::uint64_t{last} << (8 * (count - 4));
   }
-  hash = MixBlock(hash, block);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  auto byte = [bytes](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i); };
+  return byte(0) | byte(count / 2) | byte(count - 1);
 }
 
-// Words are short, so a word's bytes are compared in place rather than
-// through a call.
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+}  // namespace
+
+// Inline, and no byte loop for a word of up to eight bytes (most words):
+// the learner keys every word of every line.
+inline VocabularyTable::WordKey VocabularyTable::KeyOf(std::string_view word) {
+  const std::size_t size = word.size();
+  WordKey key;
+  key.Length = static_cast<std::uint32_t>(size);
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+  if (size > 0 && size <= 8) {
+    key.Head = PaddedBlock(word.data(), size);
+    hash = MixBlock(hash, key.Head);
+  } else if (size > 8) {
+    std::memcpy(&key.Head, word.data(), 8);
+    hash = MixBlock(hash, key.Head);
+    std::size_t pos = 8;
+    for (std::uint64_t block; size - pos >= 8; pos += 8) {
+      std::memcpy(&block, word.data() + pos, 8);
+      hash = MixBlock(hash, block);
+    }
+    // The last one to seven bytes, as the last eight bytes of the word.
+    if (pos < size) {
+      std::uint64_t block;
+      std::memcpy(&block, word.data() + size - 8, 8);
+      hash = MixBlock(hash, block);
+    }
+  }
+  key.Hash = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  return key;
+}
+
+// Equal keys, and for a word longer than eight bytes equal bytes after the
+// first eight.
+bool VocabularyTable::HoldsWord(int row, const WordKey& key, std::string_view word) const {
+  if (!(rowKeys_[static_cast<std::size_t>(row)] == key)) return false;
+  if (key.Length <= 8) return true;
+  const std::string& stored = Row(row).Word;
+  for (std::size_t i = 8; i < word.size(); ++i) {
+    if (stored[i] != word[i]) return false;
   }
   return true;
 }
+
+namespace {
 
 constexpr char kBar = '|';
 
@@ -128,7 +146,7 @@ void VocabularyTable::ResetIndex() {
   std::size_t slots = 16;
   while (slots < 4 * rows_.size()) slots *= 2;
   index_.assign(slots, IndexSlot{});
-  rowHashes_.assign(rows_.size(), 0);
+  rowKeys_.assign(rows_.size(), WordKey{});
 }
 
 // Indexes rows 1..count_ afresh, in ascending order.
@@ -140,11 +158,11 @@ void VocabularyTable::RebuildIndex() {
 // Puts `row`, higher than every row indexed so far, in the first empty slot
 // from its word's home slot.
 void VocabularyTable::IndexInsert(int row) {
-  const std::uint32_t hash = HashWord(Row(row).Word);
-  rowHashes_[static_cast<std::size_t>(row)] = hash;
-  std::size_t slot = HomeSlot(hash);
+  const WordKey key = KeyOf(Row(row).Word);
+  rowKeys_[static_cast<std::size_t>(row)] = key;
+  std::size_t slot = HomeSlot(key.Hash);
   while (index_[slot].Row != 0) slot = NextSlot(slot);
-  index_[slot] = IndexSlot{hash, row};
+  index_[slot] = IndexSlot{key.Hash, row};
 }
 
 void VocabularyTable::ForgetLinks(int row) {
@@ -179,11 +197,11 @@ void VocabularyTable::LearnLinks(int row) {
 }
 
 int VocabularyTable::Find(std::string_view word) const {
-  const std::uint32_t hash = HashWord(word);
-  for (std::size_t slot = HomeSlot(hash);; slot = NextSlot(slot)) {
+  const WordKey key = KeyOf(word);
+  for (std::size_t slot = HomeSlot(key.Hash);; slot = NextSlot(slot)) {
     const IndexSlot& taken = index_[slot];
     if (taken.Row == 0) return 0;
-    if (taken.Hash == hash && SameWord(Row(taken.Row).Word, word)) return taken.Row;
+    if (taken.Hash == key.Hash && HoldsWord(taken.Row, key, word)) return taken.Row;
   }
 }
 
@@ -203,13 +221,12 @@ int VocabularyTable::Add(std::string_view word, std::string_view start, std::str
 
 void VocabularyTable::MergeFlags(int row, bool start, bool end) {
   if ((!start && !end) || row < 1 || row > count_) return;
-  const std::uint32_t hash = rowHashes_[static_cast<std::size_t>(row)];
-  const std::string& word = Row(row).Word;
-  for (std::size_t slot = HomeSlot(hash); index_[slot].Row != 0; slot = NextSlot(slot)) {
+  const WordKey key = rowKeys_[static_cast<std::size_t>(row)];
+  const std::string_view word = Row(row).Word;
+  for (std::size_t slot = HomeSlot(key.Hash); index_[slot].Row != 0; slot = NextSlot(slot)) {
     const int other = index_[slot].Row;
-    if (index_[slot].Hash != hash || other < row) continue;
+    if (index_[slot].Hash != key.Hash || other < row || !HoldsWord(other, key, word)) continue;
     WordRow& cells = rows_[static_cast<std::size_t>(other)];
-    if (other != row && cells.Word != word) continue;
     // Compared as views: a string's own comparison with a C string may
     // throw, which costs the web edition a trip through the page's script.
     if (start && std::string_view(cells.Start) == "0") cells.Start = "1";

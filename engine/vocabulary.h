@@ -71,6 +71,19 @@ class VocabularyTable {
   void ReplaceRows(int count, const RowFiller& fill);
 
  private:
+  // What the index compares before any byte of a row's Word: the word's
+  // hash (its length mixed in), its length and its first eight bytes,
+  // zero-padded. Equal keys of words of up to eight bytes are equal words,
+  // so a lookup seldom reads a row.
+  struct WordKey {
+    std::uint64_t Head = 0;
+    std::uint32_t Hash = 0;
+    std::uint32_t Length = 0;
+    bool operator==(const WordKey&) const = default;
+  };
+  static WordKey KeyOf(std::string_view word);
+  bool HoldsWord(int row, const WordKey& key, std::string_view word) const;
+
   void ResetIndex();
   void RebuildIndex();
   void IndexInsert(int row);
@@ -99,7 +112,7 @@ class VocabularyTable {
     int Row = 0;   // 0: empty
   };
   std::vector<IndexSlot> index_;
-  std::vector<std::uint32_t> rowHashes_;   // row -> the hash of its Word
+  std::vector<WordKey> rowKeys_;   // row -> the key of its Word
   // Beside each row's Links text: how many "|" it holds, so replies need
   // not count them, and one bit per row of the table that an entry names
   // exactly as AddLink writes it (plain digits, no leading zero), so AddLink
