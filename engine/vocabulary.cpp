@@ -87,6 +87,14 @@ namespace {
 
 constexpr char kBar = '|';
 
+// A set flag turns a cell that is exactly "0" into "1". Compared as views:
+// a string's own comparison with a C string may throw, which costs the web
+// edition a trip through the page's script.
+void RaiseFlags(WordRow& cells, bool start, bool end) {
+  if (start && std::string_view(cells.Start) == "0") cells.Start = "1";
+  if (end && std::string_view(cells.End) == "0") cells.End = "1";
+}
+
 // The row an entry names when it is written as AddLink writes it: plain
 // digits without a leading zero, 1..limit. Anything else gives 0.
 int CanonicalRow(std::string_view entry, int limit) {
@@ -147,6 +155,7 @@ void VocabularyTable::ResetIndex() {
   while (slots < 4 * rows_.size()) slots *= 2;
   index_.assign(slots, IndexSlot{});
   rowKeys_.assign(rows_.size(), WordKey{});
+  hasEqualWords_ = false;
 }
 
 // Indexes rows 1..count_ afresh, in ascending order.
@@ -158,10 +167,13 @@ void VocabularyTable::RebuildIndex() {
 // Puts `row`, higher than every row indexed so far, in the first empty slot
 // from its word's home slot.
 void VocabularyTable::IndexInsert(int row) {
-  const WordKey key = KeyOf(Row(row).Word);
+  const std::string_view word = Row(row).Word;
+  const WordKey key = KeyOf(word);
   rowKeys_[static_cast<std::size_t>(row)] = key;
   std::size_t slot = HomeSlot(key.Hash);
-  while (index_[slot].Row != 0) slot = NextSlot(slot);
+  for (; index_[slot].Row != 0; slot = NextSlot(slot)) {
+    if (index_[slot].Hash == key.Hash && HoldsWord(index_[slot].Row, key, word)) hasEqualWords_ = true;
+  }
   index_[slot] = IndexSlot{key.Hash, row};
 }
 
@@ -221,16 +233,16 @@ int VocabularyTable::Add(std::string_view word, std::string_view start, std::str
 
 void VocabularyTable::MergeFlags(int row, bool start, bool end) {
   if ((!start && !end) || row < 1 || row > count_) return;
+  if (!hasEqualWords_) {
+    RaiseFlags(rows_[static_cast<std::size_t>(row)], start, end);
+    return;
+  }
   const WordKey key = rowKeys_[static_cast<std::size_t>(row)];
   const std::string_view word = Row(row).Word;
   for (std::size_t slot = HomeSlot(key.Hash); index_[slot].Row != 0; slot = NextSlot(slot)) {
     const int other = index_[slot].Row;
     if (index_[slot].Hash != key.Hash || other < row || !HoldsWord(other, key, word)) continue;
-    WordRow& cells = rows_[static_cast<std::size_t>(other)];
-    // Compared as views: a string's own comparison with a C string may
-    // throw, which costs the web edition a trip through the page's script.
-    if (start && std::string_view(cells.Start) == "0") cells.Start = "1";
-    if (end && std::string_view(cells.End) == "0") cells.End = "1";
+    RaiseFlags(rows_[static_cast<std::size_t>(other)], start, end);
   }
 }
 

@@ -113,6 +113,10 @@ class VocabularyTable {
   };
   std::vector<IndexSlot> index_;
   std::vector<WordKey> rowKeys_;   // row -> the key of its Word
+  // Whether two rows in use hold the same word (only a loaded file or a
+  // correction makes such rows); while none do, a word's flags are raised
+  // in its own row alone.
+  bool hasEqualWords_ = false;
   // Beside each row's Links text: how many "|" it holds, so replies need
   // not count them, and one bit per row of the table that an entry names
   // exactly as AddLink writes it (plain digits, no leading zero), so AddLink
