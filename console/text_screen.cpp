@@ -19,9 +19,8 @@ namespace {
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
 
-std::uint8_t ColourModulo256(int value) {
-  return static_cast<std::uint8_t>(((value % 256) + 256) % 256);
-}
+// The conversion to an unsigned type takes the value modulo 256.
+std::uint8_t ColourModulo256(int value) { return static_cast<std::uint8_t>(value); }
 
 using Callback = std::shared_ptr<const std::function<void()>>;
 
@@ -30,6 +29,7 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 struct TextScreen::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
+  mutable int changeWaiters = 0;   // threads in WaitForChange: a change wakes them only when there are any
   std::array<Page, kPageCount> pages{};
   int workPage = 0;
   int visiblePage = 0;
@@ -87,11 +87,10 @@ class Operation {
       listener = screen_.listener.get();
     }
     if (beeps_ > 0) beep = screen_.beepHandler;
+    const bool wake = visibleChanged_ && screen_.changeWaiters > 0;
     lock_.unlock();
-    if (visibleChanged_) {
-      screen_.changed.notify_all();
-      if (listener && *listener) (*listener)();
-    }
+    if (wake) screen_.changed.notify_all();
+    if (listener && *listener) (*listener)();
     for (int i = 0; i < beeps_ && beep && *beep; ++i) (*beep)();
   }
 
@@ -460,8 +459,10 @@ std::uint64_t TextScreen::ChangeCount() const {
 
 std::uint64_t TextScreen::WaitForChange(std::uint64_t seen, int timeoutMilliseconds) const {
   std::unique_lock lock(impl_->mutex);
+  ++impl_->changeWaiters;
   impl_->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMilliseconds, 0)),
                           [&] { return impl_->changeCount.load(std::memory_order_acquire) != seen; });
+  --impl_->changeWaiters;
   return impl_->changeCount.load(std::memory_order_acquire);
 }
 

@@ -51,24 +51,56 @@ struct WindowBits {
   std::uint64_t Marks = 0;
 };
 
-WindowBits ClassifyWindow(const char* bytes, std::size_t count) {
+#ifdef __SSE2__
+// Sixteen bytes at once: bit i for byte i.
+WindowBits ClassifySixteen(const char* bytes) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+  const __m128i marks = _mm_or_si128(_mm_or_si128(equal('.'), equal('!')), equal('?'));
+  const __m128i separators = _mm_or_si128(marks, _mm_or_si128(equal(' '), equal(',')));
+  return {static_cast<std::uint16_t>(_mm_movemask_epi8(separators)), static_cast<std::uint16_t>(_mm_movemask_epi8(marks))};
+}
+#endif
+
+// The window of `count` (1 to 64) bytes from `at` in `line`.
+WindowBits ClassifyWindow(std::string_view line, std::size_t at, std::size_t count) {
   WindowBits bits;
+  const char* bytes = line.data() + at;
   std::size_t i = 0;
 #ifdef __SSE2__
   for (; count - i >= 16; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-    const __m128i marks = _mm_or_si128(_mm_or_si128(equal('.'), equal('!')), equal('?'));
-    const __m128i separators = _mm_or_si128(marks, _mm_or_si128(equal(' '), equal(',')));
-    bits.Marks |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))} << i;
-    bits.Separators |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separators))} << i;
+    const WindowBits sixteen = ClassifySixteen(bytes + i);
+    bits.Separators |= sixteen.Separators << i;
+    bits.Marks |= sixteen.Marks << i;
   }
-#endif
+  if (i == count) return bits;
+  // The last bytes: as the end of the sixteen bytes before the window's
+  // end, which may begin before the window; in a line shorter than
+  // sixteen bytes, from a copy padded with zero bytes (which the window
+  // leaves out).
+  const std::size_t left = count - i;
+  WindowBits last;
+  if (at + count >= 16) {
+    last = ClassifySixteen(bytes + count - 16);
+    last.Separators >>= 16 - left;
+    last.Marks >>= 16 - left;
+  } else {
+    char padded[16] = {};
+    for (std::size_t n = 0; n < left; ++n) padded[n] = bytes[i + n];
+    last = ClassifySixteen(padded);
+    const std::uint64_t inLine = (std::uint64_t{1} << left) - 1;
+    last.Separators &= inLine;
+    last.Marks &= inLine;
+  }
+  bits.Separators |= last.Separators << i;
+  bits.Marks |= last.Marks << i;
+#else
   for (; i < count; ++i) {
     const ByteClass byteClass = ClassOf(bytes[i]);
     bits.Separators |= std::uint64_t{byteClass != kWordByte} << i;
     bits.Marks |= std::uint64_t{byteClass == kMark} << i;
   }
+#endif
   return bits;
 }
 
@@ -112,9 +144,11 @@ void LearnSentence(std::string_view line, const Sentence& sentence, std::size_t 
     bool first = n == 0;
     bool ends = span.End == end;
     int row = table.Find(word);
+    // Once a table is full, most words of a long text are not in it: they
+    // cost no call beyond the lookup.
     if (row == 0) {
-      row = table.Add(word, Flag(first), Flag(ends));
-    } else {
+      if (table.Count() < table.Capacity()) row = table.Add(word, Flag(first), Flag(ends));
+    } else if (first || ends) {
       table.MergeFlags(row, first, ends);
     }
     if (previous != 0 && row != 0) table.AddLink(previous, row);
@@ -141,7 +175,7 @@ void LearnLine(std::string_view line, VocabularyTable& words, VocabularyTable& q
   const std::size_t size = line.size();
   for (std::size_t base = 0; base < size;) {
     const std::size_t count = std::min<std::size_t>(64, size - base);
-    const WindowBits bits = ClassifyWindow(line.data() + base, count);
+    const WindowBits bits = ClassifyWindow(line, base, count);
     const std::uint64_t inWindow = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     std::uint64_t wordBytes = ~bits.Separators & inWindow;
     std::uint64_t marksLeft = bits.Marks;

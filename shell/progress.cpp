@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
@@ -19,7 +20,7 @@ constexpr int kSpinnerColumn = 45;
 }  // namespace
 
 void ProgressSpinner(FileSession& files) {
-  static constexpr const char* kPhases[] = {"|", "/", "-", "\\"};
+  static constexpr std::string_view kPhases[] = {"|", "/", "-", "\\"};
   int phase = ((files.ProgressPhase - 1) % 4 + 4) % 4;   // 0..3 whatever the field held
   Screen().PrintAt(kSpinnerRow, kSpinnerColumn, kPhases[phase]);
   files.ProgressPhase = phase + 2 > 4 ? 1 : phase + 2;
