@@ -140,7 +140,7 @@ void LearnSentence(std::string_view line, const Sentence& sentence, std::size_t 
   int previous = 0;
   for (int n = 0; n < sentence.Count && kind.WordsMet < kMaxWordsPerKind; ++n, ++kind.WordsMet) {
     const WordSpan& span = sentence.Words[static_cast<std::size_t>(n)];
-    std::string_view word = line.substr(span.Begin, span.End - span.Begin);
+    const std::string_view word(line.data() + span.Begin, span.End - span.Begin);
     bool first = n == 0;
     bool ends = span.End == end;
     int row = table.Find(word);

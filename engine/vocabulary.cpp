@@ -19,72 +19,6 @@ namespace kivo {
 
 namespace {
 
-// Mixes eight bytes of a word into the hash with one multiply: the learner
-// hashes every word of every line, and a multiply per byte made that a
-// large part of its time.
-std::uint64_t MixBlock(std::uint64_t hash, std::uint64_t block) {
-  hash = (hash ^ block) * 0xBF58476D1CE4E5B9u;
-  return hash ^ (hash >> 31);
-}
-
-// One to eight bytes, zero-padded, read without a loop or a call: as two
-// four-byte pieces that may overlap, or as the first, middle and last byte.
-std::uint64_t PaddedBlock(const char* bytes, std::size_t count) {
-  if (count >= 4) {
-    std::uint32_t first, last;
-    std::memcpy(&first, bytes, 4);
-    std::memcpy(&last, bytes + count - 4, 4);
-    return first | std::uint64_t{last} << (8 * (count - 4));
-  }
-  auto byte = [bytes](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i); };
-  return byte(0) | byte(count / 2) | byte(count - 1);
-}
-
-}  // namespace
-
-// Inline, and no byte loop for a word of up to eight bytes (most words):
-// the learner keys every word of every line.
-inline VocabularyTable::WordKey VocabularyTable::KeyOf(std::string_view word) {
-  const std::size_t size = word.size();
-  WordKey key;
-  key.Length = static_cast<std::uint32_t>(size);
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
-  if (size > 0 && size <= 8) {
-    key.Head = PaddedBlock(word.data(), size);
-    hash = MixBlock(hash, key.Head);
-  } else if (size > 8) {
-    std::memcpy(&key.Head, word.data(), 8);
-    hash = MixBlock(hash, key.Head);
-    std::size_t pos = 8;
-    for (std::uint64_t block; size - pos >= 8; pos += 8) {
-      std::memcpy(&block, word.data() + pos, 8);
-      hash = MixBlock(hash, block);
-    }
-    // The last one to seven bytes, as the last eight bytes of the word.
-    if (pos < size) {
-      std::uint64_t block;
-      std::memcpy(&block, word.data() + size - 8, 8);
-      hash = MixBlock(hash, block);
-    }
-  }
-  key.Hash = static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  return key;
-}
-
-// Equal keys, and for a word longer than eight bytes equal bytes after the
-// first eight.
-bool VocabularyTable::HoldsWord(int row, const WordKey& key, std::string_view word) const {
-  if (!(rowKeys_[static_cast<std::size_t>(row)] == key)) return false;
-  if (key.Length <= 8) return true;
-  const std::string& stored = Row(row).Word;
-  for (std::size_t i = 8; i < word.size(); ++i) {
-    if (stored[i] != word[i]) return false;
-  }
-  return true;
-}
-
-namespace {
-
 constexpr char kBar = '|';
 
 // A set flag turns a cell that is exactly "0" into "1". Compared as views:
@@ -206,15 +140,6 @@ void VocabularyTable::LearnLinks(int row) {
     NoteEntry(row, links.substr(begin, bar - begin));
   }
   barCounts_[static_cast<std::size_t>(row)] = bars;
-}
-
-int VocabularyTable::Find(std::string_view word) const {
-  const WordKey key = KeyOf(word);
-  for (std::size_t slot = HomeSlot(key.Hash);; slot = NextSlot(slot)) {
-    const IndexSlot& taken = index_[slot];
-    if (taken.Row == 0) return 0;
-    if (taken.Hash == key.Hash && HoldsWord(taken.Row, key, word)) return taken.Row;
-  }
 }
 
 int VocabularyTable::Add(std::string_view word, std::string_view start, std::string_view end) {

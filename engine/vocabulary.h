@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/word_key.h"
+
 namespace kivo {
 
 struct WordRow {
@@ -39,8 +41,16 @@ class VocabularyTable {
   // Any row from 0 to Capacity().
   const WordRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-  // The lowest row in use holding `word`, or 0.
-  int Find(std::string_view word) const;
+  // The lowest row in use holding `word`, or 0. Inline: the learner looks
+  // up every word of every line.
+  int Find(std::string_view word) const {
+    const WordKey key = KeyOf(word);
+    for (std::size_t slot = HomeSlot(key.Hash);; slot = NextSlot(slot)) {
+      const IndexSlot& taken = index_[slot];
+      if (taken.Row == 0) return 0;
+      if (taken.Hash == key.Hash && HoldsWord(taken.Row, key, word)) return taken.Row;
+    }
+  }
   // Takes the row after the count, or returns 0 when the table is full.
   int Add(std::string_view word, std::string_view start, std::string_view end);
   // Raises the start and end flags of `row`, as Find gave it, and of every
@@ -71,18 +81,16 @@ class VocabularyTable {
   void ReplaceRows(int count, const RowFiller& fill);
 
  private:
-  // What the index compares before any byte of a row's Word: the word's
-  // hash (its length mixed in), its length and its first eight bytes,
-  // zero-padded. Equal keys of words of up to eight bytes are equal words,
-  // so a lookup seldom reads a row.
-  struct WordKey {
-    std::uint64_t Head = 0;
-    std::uint32_t Hash = 0;
-    std::uint32_t Length = 0;
-    bool operator==(const WordKey&) const = default;
-  };
-  static WordKey KeyOf(std::string_view word);
-  bool HoldsWord(int row, const WordKey& key, std::string_view word) const;
+  // Equal keys, and for a word longer than eight bytes equal bytes after
+  // the first eight.
+  bool HoldsWord(int row, const WordKey& key, std::string_view word) const {
+    if (!(rowKeys_[static_cast<std::size_t>(row)] == key)) return false;
+    const std::string& stored = Row(row).Word;
+    for (std::size_t i = 8; i < word.size(); ++i) {
+      if (stored[i] != word[i]) return false;
+    }
+    return true;
+  }
 
   void ResetIndex();
   void RebuildIndex();
