@@ -7,16 +7,32 @@
 #include <span>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kivo {
 
 inline char AsciiUpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
-// Every imported text passes through here whole, so eight bytes are
-// upper-cased at a time: a byte's high bit is set in `lower` exactly when
-// the byte is a to z, and clearing bit 5 there capitalises it.
+// Every imported text passes through here whole, so many bytes are
+// upper-cased at a time: sixteen where the machine has SSE2, else eight,
+// where a byte's high bit is set in `lower` exactly when the byte is a to
+// z, and clearing bit 5 there capitalises it.
 inline void AsciiUpperCase(std::span<char> text) {
   constexpr std::uint64_t kEach = 0x0101010101010101u;
   std::size_t at = 0;
+#ifdef __SSE2__
+  // Sixteen at a time where the machine has SSE2: a to z are the signed
+  // bytes above 'a' - 1 and below 'z' + 1 (bytes from 128 up are negative).
+  for (; text.size() - at >= 16; at += 16) {
+    __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(sixteen, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(sixteen, _mm_set1_epi8('z' + 1)));
+    sixteen = _mm_xor_si128(sixteen, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text.data() + at), sixteen);
+  }
+#endif
   for (; text.size() - at >= 8; at += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, text.data() + at, 8);

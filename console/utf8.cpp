@@ -1,7 +1,12 @@
 #include "console/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "console/cp437.h"
 
@@ -59,9 +64,19 @@ int WellFormedAt(std::string_view bytes, std::size_t at, char32_t& codePoint, bo
   return length;
 }
 
-// How many bytes at the start of `bytes` are ASCII (below 0x80).
+// How many bytes at the start of `bytes` are ASCII (below 0x80). Every
+// byte of an imported text passes here twice (the check, then the
+// decoding): sixteen bytes at a time where the machine has SSE2, whose
+// one instruction gathers their high bits, else eight.
 std::size_t AsciiRunLength(std::string_view bytes) {
   std::size_t at = 0;
+#ifdef __SSE2__
+  for (; bytes.size() - at >= 16; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+    const unsigned highBits = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (highBits != 0) return at + static_cast<std::size_t>(std::countr_zero(highBits));
+  }
+#endif
   for (std::uint64_t eight; bytes.size() - at >= 8; at += 8) {
     std::memcpy(&eight, bytes.data() + at, 8);
     if ((eight & 0x8080808080808080u) != 0) break;
