@@ -29,7 +29,8 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 struct TextScreen::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  mutable int changeWaiters = 0;   // threads in WaitForChange: a change wakes them only when there are any
+  // Threads in WaitForChange: a change wakes them only when there are any.
+  std::atomic<int> changeWaiters{0};
   std::array<Page, kPageCount> pages{};
   int workPage = 0;
   int visiblePage = 0;
@@ -46,6 +47,8 @@ struct TextScreen::Impl {
   // Written under the mutex, read without it by front-ends that poll.
   std::atomic<std::uint64_t> changeCount{0};
   Callback listener;
+  // The listener's function, for calls without the lock.
+  std::atomic<const std::function<void()>*> listenerCall{nullptr};
   // Listeners replaced so far. An operation calls the listener through a
   // plain pointer after its lock is released (no count to raise and lower
   // per print); the one replaced may be under way, so it is kept.
@@ -56,9 +59,31 @@ struct TextScreen::Impl {
   // line editor asks for them around every key. Stored under the mutex by
   // every change of them.
   std::atomic<std::uint64_t> windowAndCursor{0};
+  // A glyph that PrintGlyphAt left to be drawn: row, column, glyph,
+  // foreground and background, one byte each, and bit 40 set; 0 when none.
+  // Stored by the program's thread without the lock, taken and drawn under
+  // the lock by whatever next looks at or changes the screen, on any
+  // thread: nobody ever sees the screen without it.
+  std::atomic<std::uint64_t> pendingGlyph{0};
 
   Cell Blank() const { return Cell{' ', foreground, background, false, 0}; }
   int Height() const { return bottom - top + 1; }
+  // With the lock held: draws the pending glyph, as PrintAt would have.
+  void DrawPendingGlyph() {
+    const std::uint64_t pending = pendingGlyph.exchange(0, std::memory_order_acquire);
+    if (pending == 0) return;
+    auto byte = [pending](int place) { return static_cast<std::uint8_t>(pending >> (8 * place)); };
+    const int glyphRow = byte(0);
+    const int glyphColumn = byte(1);
+    pages[workPage].At(glyphRow, glyphColumn) = Cell{byte(2), byte(3), byte(4), false, 0};
+    row = glyphRow;
+    column = glyphColumn + 1;
+    parked = false;
+    printColumn = glyphColumn;
+    if (workPage == visiblePage) {
+      changeCount.store(changeCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+  }
   void PublishWindowAndCursor() {
     auto byte = [](int value, int place) { return std::uint64_t{static_cast<std::uint8_t>(value)} << (8 * place); };
     windowAndCursor.store(byte(top, 0) | byte(bottom, 1) | byte(row, 2) | byte(column, 3) | byte(parked, 4),
@@ -73,7 +98,7 @@ namespace {
 // page (once per operation, never per byte) and sounds the beeps it met.
 class Operation {
  public:
-  explicit Operation(TextScreen::Impl& screen) : screen_(screen), lock_(screen.mutex) {}
+  explicit Operation(TextScreen::Impl& screen) : screen_(screen), lock_(screen.mutex) { screen.DrawPendingGlyph(); }
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 
@@ -87,7 +112,7 @@ class Operation {
       listener = screen_.listener.get();
     }
     if (beeps_ > 0) beep = screen_.beepHandler;
-    const bool wake = visibleChanged_ && screen_.changeWaiters > 0;
+    const bool wake = visibleChanged_ && screen_.changeWaiters.load(std::memory_order_relaxed) > 0;
     lock_.unlock();
     if (wake) screen_.changed.notify_all();
     if (listener && *listener) (*listener)();
@@ -322,6 +347,7 @@ void TextScreen::SetBackground(int background) {
 
 void TextScreen::SetTextWindow(int top, int bottom) {
   std::lock_guard lock(impl_->mutex);
+  impl_->DrawPendingGlyph();
   if (top == 0) top = 1;
   if (bottom == 0) bottom = kScreenRows;
   if (top < 1 || top > bottom || bottom > kScreenRows) return;
@@ -347,6 +373,7 @@ void TextScreen::ClearWholeScreen() {
 
 void TextScreen::MoveCursor(int row, int column) {
   std::lock_guard lock(impl_->mutex);
+  impl_->DrawPendingGlyph();
   MoveCursorInsideWindow(*impl_, row, column);
   impl_->PublishWindowAndCursor();
 }
@@ -366,6 +393,38 @@ int WindowAndCursorByte(const TextScreen::Impl& s, int place) {
 constexpr int kTopByte = 0, kBottomByte = 1, kRowByte = 2, kColumnByte = 3, kParkedByte = 4;
 
 }  // namespace
+
+// The spinner of a long import steps once per item, so its step takes no
+// lock: the glyph waits in pendingGlyph, the window-and-cursor snapshot
+// says where the cursor now stands, and the front-end hears of the change.
+// Only a print whose outcome is plain waits so: inside the window, short of
+// column 80 (no wrap, no scroll, no parking), a glyph that is no control,
+// no waiting glyph elsewhere, nobody in WaitForChange. Anything else is a
+// PrintAt at once.
+void TextScreen::PrintGlyphAt(int row, int column, std::uint8_t glyph) {
+  Impl& s = *impl_;
+  // Only the program's thread changes these, so it reads them without the lock.
+  const std::uint64_t place = std::uint64_t{static_cast<std::uint8_t>(row)} |
+                              std::uint64_t{static_cast<std::uint8_t>(column)} << 8;
+  const std::uint64_t waiting = s.pendingGlyph.load(std::memory_order_relaxed);
+  const bool plain = row >= s.top && row <= s.bottom && column >= 1 && column < kScreenColumns && !IsControl(glyph) &&
+                     (waiting == 0 || (waiting & 0xFFFF) == place) &&
+                     s.changeWaiters.load(std::memory_order_relaxed) == 0;
+  if (!plain) {
+    const char text = static_cast<char>(glyph);
+    PrintAt(row, column, std::string_view(&text, 1));
+    return;
+  }
+  s.pendingGlyph.store(place | std::uint64_t{glyph} << 16 | std::uint64_t{s.foreground} << 24 |
+                           std::uint64_t{s.background} << 32 | std::uint64_t{1} << 40,
+                       std::memory_order_release);
+  auto byte = [](int value, int at) { return std::uint64_t{static_cast<std::uint8_t>(value)} << (8 * at); };
+  s.windowAndCursor.store(byte(s.top, 0) | byte(s.bottom, 1) | byte(row, 2) | byte(column + 1, 3),
+                          std::memory_order_release);
+  if (s.workPage != s.visiblePage) return;
+  const std::function<void()>* listener = s.listenerCall.load(std::memory_order_acquire);
+  if (listener && *listener) (*listener)();
+}
 
 int TextScreen::CursorRow() const {
   const bool parked = WindowAndCursorByte(*impl_, kParkedByte) != 0;
@@ -444,12 +503,14 @@ bool TextScreen::CursorParked() const { return WindowAndCursorByte(*impl_, kPark
 
 Page TextScreen::CopyPage(int page) const {
   std::lock_guard lock(impl_->mutex);
+  impl_->DrawPendingGlyph();
   if (!ValidPage(page)) return Page{};
   return impl_->pages[page];
 }
 
 Page TextScreen::CopyVisiblePage() const {
   std::lock_guard lock(impl_->mutex);
+  impl_->DrawPendingGlyph();
   return impl_->pages[impl_->visiblePage];
 }
 
@@ -459,6 +520,7 @@ std::uint64_t TextScreen::ChangeCount() const {
 
 std::uint64_t TextScreen::WaitForChange(std::uint64_t seen, int timeoutMilliseconds) const {
   std::unique_lock lock(impl_->mutex);
+  impl_->DrawPendingGlyph();
   ++impl_->changeWaiters;
   impl_->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMilliseconds, 0)),
                           [&] { return impl_->changeCount.load(std::memory_order_acquire) != seen; });
@@ -471,6 +533,7 @@ void TextScreen::SetChangeListener(std::function<void()> listener) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->listener) impl_->retiredListeners.push_back(std::move(impl_->listener));
   impl_->listener = std::move(shared);
+  impl_->listenerCall.store(impl_->listener.get(), std::memory_order_release);
 }
 
 void TextScreen::SetBeepHandler(std::function<void()> handler) {

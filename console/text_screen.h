@@ -74,9 +74,13 @@ class TextScreen {
   int CursorRow() const;
   int CursorColumn() const;
   void PrintText(std::string_view text, Ending ending = Ending::Stay);
-  // MoveCursor and PrintText in one operation, under one lock: a progress
-  // indicator steps once per item of a file.
+  // MoveCursor and PrintText in one operation, under one lock.
   void PrintAt(int row, int column, std::string_view text);
+  // PrintAt of one glyph, for a progress indicator that steps once per item
+  // of a file: without a lock, the glyph drawn when the screen is next
+  // looked at or changed (the cursor moves at once). Everybody sees the
+  // screen PrintAt would have left.
+  void PrintGlyphAt(int row, int column, std::uint8_t glyph);
   void PrintNumber(long long number, Ending ending = Ending::Stay);
   void PrintEnding(Ending ending);
   void Beep();

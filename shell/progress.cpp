@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <string_view>
+#include <cstdint>
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
@@ -20,9 +20,9 @@ constexpr int kSpinnerColumn = 45;
 }  // namespace
 
 void ProgressSpinner(FileSession& files) {
-  static constexpr std::string_view kPhases[] = {"|", "/", "-", "\\"};
+  static constexpr char kPhases[] = {'|', '/', '-', '\\'};
   int phase = ((files.ProgressPhase - 1) % 4 + 4) % 4;   // 0..3 whatever the field held
-  Screen().PrintAt(kSpinnerRow, kSpinnerColumn, kPhases[phase]);
+  Screen().PrintGlyphAt(kSpinnerRow, kSpinnerColumn, static_cast<std::uint8_t>(kPhases[phase]));
   files.ProgressPhase = phase + 2 > 4 ? 1 : phase + 2;
 }
 

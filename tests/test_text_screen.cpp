@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -304,6 +305,69 @@ TEST_F(ConversationWindow, InsertionMarkIsRemovedByPrintingOverIt) {
   screen.MoveCursor(10, 5);
   screen.PrintText("a");
   EXPECT_FALSE(Work().At(10, 5).marked);
+}
+
+// A glyph printed without the lock is drawn only when the screen is next
+// looked at or changed: whatever comes between, the screen must end as
+// PrintAt would have left it. One screen prints with PrintAt, the other
+// with PrintGlyphAt; every other step is done on both.
+TEST(TextScreenGlyphAt, LeavesWhatPrintAtLeaves) {
+  TextScreen printed, stepped;
+  int printedNotices = 0, steppedNotices = 0;
+  printed.SetChangeListener([&] { ++printedNotices; });
+  stepped.SetChangeListener([&] { ++steppedNotices; });
+  auto both = [&](const std::function<void(TextScreen&)>& step) {
+    step(printed);
+    step(stepped);
+  };
+  auto glyph = [&](int row, int column, char c) {
+    printed.PrintAt(row, column, std::string(1, c));
+    stepped.PrintGlyphAt(row, column, static_cast<std::uint8_t>(c));
+    EXPECT_EQ(CursorOf(stepped), CursorOf(printed)) << "after " << c << " at " << row << "," << column;
+  };
+  both([](TextScreen& s) { s.OpenScreen(); s.SetTextWindow(23, 25); s.SetColour(15, 1); });
+  glyph(24, 45, '|');
+  glyph(24, 45, '/');
+  both([](TextScreen& s) { s.SetColour(14, 4); });
+  glyph(24, 45, '-');                                      // the colours of its own moment
+  both([](TextScreen& s) { s.SetColour(7, 0); s.PrintText("after"); });   // from where it left the cursor
+  glyph(24, 45, '\\');
+  both([](TextScreen& s) { s.PrintEnding(Ending::NextZone); });        // its print column
+  glyph(24, 45, '|');
+  glyph(23, 1, 'z');                                       // elsewhere while one waits
+  glyph(25, 80, 'b');                                      // the last column parks the cursor
+  glyph(10, 5, 'c');                                       // outside the window: at the cursor
+  glyph(24, 45, '\a');                                     // a control: a beep, no glyph
+  both([](TextScreen& s) { s.SetPages(1, 0); });
+  glyph(24, 45, '/');                                      // on a page not shown
+  both([](TextScreen& s) { s.SetPages(0, 0); s.SetTextWindow(1, 25); });
+  glyph(24, 45, '-');
+  both([](TextScreen& s) { s.MoveCursor(3, 3); s.PrintText("x"); });
+  glyph(24, 45, '|');                                      // left waiting to the end
+
+  for (int page = 0; page < kPageCount; ++page) {
+    const Page want = printed.CopyPage(page);
+    const Page got = stepped.CopyPage(page);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(got.At(row, column), want.At(row, column)) << "page " << page << " at " << row << "," << column;
+      }
+    }
+  }
+  EXPECT_EQ(CursorOf(stepped), CursorOf(printed));
+  EXPECT_EQ(steppedNotices, printedNotices) << "the front-end hears of every step";
+}
+
+TEST(TextScreenGlyphAt, AnotherThreadSeesTheGlyphAtOnce) {
+  TextScreen screen;
+  screen.OpenScreen();
+  screen.SetColour(14, 1);
+  screen.PrintGlyphAt(24, 45, '/');
+  Page seen;
+  std::thread viewer([&] { seen = screen.CopyVisiblePage(); });
+  viewer.join();
+  EXPECT_EQ(seen.At(24, 45), (Cell{'/', 14, 1, false, 0}));
+  EXPECT_EQ(CursorOf(screen), (Cursor{24, 46}));
 }
 
 TEST(TextScreenThreads, AnotherThreadSeesEachPrintAsOneChange) {
