@@ -319,6 +319,7 @@ TEST(TextScreenGlyphAt, LeavesWhatPrintAtLeaves) {
   auto both = [&](const std::function<void(TextScreen&)>& step) {
     step(printed);
     step(stepped);
+    EXPECT_EQ(CursorOf(stepped), CursorOf(printed));
   };
   auto glyph = [&](int row, int column, char c) {
     printed.PrintAt(row, column, std::string(1, c));
@@ -331,19 +332,20 @@ TEST(TextScreenGlyphAt, LeavesWhatPrintAtLeaves) {
   both([](TextScreen& s) { s.SetColour(14, 4); });
   glyph(24, 45, '-');                                      // the colours of its own moment
   both([](TextScreen& s) { s.SetColour(7, 0); s.PrintText("after"); });   // from where it left the cursor
-  glyph(24, 45, '\\');
+  // From here on column 30, so that the cell above keeps what it got.
+  glyph(24, 30, '\\');
   both([](TextScreen& s) { s.PrintEnding(Ending::NextZone); });        // its print column
-  glyph(24, 45, '|');
+  glyph(24, 30, '|');
   glyph(23, 1, 'z');                                       // elsewhere while one waits
   glyph(25, 80, 'b');                                      // the last column parks the cursor
   glyph(10, 5, 'c');                                       // outside the window: at the cursor
-  glyph(24, 45, '\a');                                     // a control: a beep, no glyph
+  glyph(24, 30, '\a');                                     // a control: a beep, no glyph
   both([](TextScreen& s) { s.SetPages(1, 0); });
-  glyph(24, 45, '/');                                      // on a page not shown
+  glyph(24, 30, '/');                                      // on a page not shown
   both([](TextScreen& s) { s.SetPages(0, 0); s.SetTextWindow(1, 25); });
-  glyph(24, 45, '-');
+  glyph(24, 30, '-');
   both([](TextScreen& s) { s.MoveCursor(3, 3); s.PrintText("x"); });
-  glyph(24, 45, '|');                                      // left waiting to the end
+  glyph(24, 30, '|');                                      // left waiting to the end
 
   for (int page = 0; page < kPageCount; ++page) {
     const Page want = printed.CopyPage(page);
