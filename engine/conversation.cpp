@@ -10,6 +10,7 @@
 #include "engine/learner.h"
 #include "engine/reply.h"
 #include "shell/errors.h"
+#include "shell/file_errors.h"
 #include "shell/import_command.h"
 #include "shell/screens.h"
 
@@ -101,6 +102,15 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
   if (files.ImportActive && !nothingKnown) return;
   turn.LastReply = ComposeReply(vocabulary.WordTable, vocabulary.QuestionWordTable);
   PrintReply(state);
+}
+
+// Sends a raised error to the handling in force (general or file).
+void HandleRaisedError(ConversationState& state, int number) {
+  if (state.Files.Handling == ErrorHandling::File) {
+    FileErrorHandler(state, number);
+  } else {
+    ReportError(state, number);
+  }
 }
 
 // Sends a raised error to the handling in force. Whatever happens while it is

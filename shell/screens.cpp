@@ -124,7 +124,7 @@ void SetUpScreens(const ScreenStyle& style) {
   // still the whole screen); the later pages only in rows 4-22, so the cells
   // of rows 2 and 24 beyond the centred texts stay black there.
   for (int page = 0; page < kPageCount; ++page) {
-    screen.SetPages(page, 1);
+    screen.SetPages(page, kConversationPage);
     screen.SetBackground(style.BackColour);
     screen.ClearTextWindow();
     DrawScreenFrame();
