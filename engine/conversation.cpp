@@ -121,7 +121,7 @@ void ReportAtLoopHead(ConversationState& state, int number) {
   } catch (const RaisedError& again) {
     state.Files.Handling = ErrorHandling::General;
     try {
-      ReportError(state, again.number);
+      ReportError(state, again.Number);
     } catch (const RaisedError&) {
     }
   }
@@ -136,7 +136,7 @@ void ConversationTurn(ConversationState& state, const CommandTable& commands) {
   try {
     TurnBody(state, commands);
   } catch (const RaisedError& error) {
-    ReportAtLoopHead(state, error.number);
+    ReportAtLoopHead(state, error.Number);
   }
 }
 

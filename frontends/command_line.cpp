@@ -108,14 +108,14 @@ bool TakeMapOption(int argc, const char* const* argv, int& i, CommandLine& line)
   } else if (option == "--top") {
     // The number may be left out, and the next argument is then the file.
     std::optional<int> top = value ? ReadCount(value) : std::nullopt;
-    choice.top = top.value_or(kWordMapDefaultTop);
+    choice.Top = top.value_or(kWordMapDefaultTop);
     if (top) ++i;
   } else if (!value) {
     return Refuse(line, std::string(option) + " needs a value");
   } else if (option == "--around") {
-    choice.around = argv[++i];
+    choice.Around = argv[++i];
   } else if (std::optional<int> depth = ReadCount(value)) {
-    choice.depth = *depth;
+    choice.Depth = *depth;
     ++i;
   } else {
     return Refuse(line, "--depth needs a number of links, not " + std::string(value));

@@ -67,16 +67,16 @@ int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
   try {
     kivo::ReadVocabularyFile(kivo::ResolvePath(typed, named), *words, *questions);
   } catch (const kivo::RaisedError& error) {
-    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.number).c_str());
+    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.Number).c_str());
     return 1;
   }
-  const std::string typedAround = choice.around;
-  choice.around = kivo::WordFromUtf8(typedAround);
-  if (!choice.around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.around)) {
+  const std::string typedAround = choice.Around;
+  choice.Around = kivo::WordFromUtf8(typedAround);
+  if (!choice.Around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.Around)) {
     std::fprintf(stderr, "kivo: %s does not hold the word %s\n", typed.c_str(), typedAround.c_str());
     return 1;
   }
-  if (choice.around.empty() && choice.top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
+  if (choice.Around.empty() && choice.Top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
     std::fprintf(stderr, "kivo: %d words make a dense map; --top draws the %d with most links\n",
                  words->Count() + questions->Count(), kivo::kWordMapDefaultTop);
   }

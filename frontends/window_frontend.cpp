@@ -214,7 +214,7 @@ class WindowFrontend final : public Frontend {
   bool Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_TEXTINPUT:
-        for (char32_t cp : DecodeUtf8(event.text.text).text) PushKey(KeyForCharacter(cp));
+        for (char32_t cp : DecodeUtf8(event.text.text).Text) PushKey(KeyForCharacter(cp));
         break;
       case SDL_KEYDOWN:
         if (IsPasteKey(event.key.keysym)) {

@@ -118,7 +118,7 @@ bool WriteUnderNewName(const fs::path& path, const VocabularyTable& words, const
     return file.Close();
   } catch (const RaisedError& error) {
     file.Discard();
-    throw std::runtime_error(ErrorText(error.number));
+    throw std::runtime_error(ErrorText(error.Number));
   }
 }
 

@@ -144,11 +144,11 @@ void KeepTop(const Graph& graph, int top, const std::vector<int>& distance, std:
 std::vector<bool> ChooseNodes(const Graph& graph, const WordMapChoice& choice) {
   std::vector<bool> shown(static_cast<std::size_t>(graph.Size()), true);
   std::vector<int> distance(shown.size(), -1);
-  if (!choice.around.empty()) {
-    distance = DistancesFrom(graph, choice.around, std::max(choice.depth, 0));
+  if (!choice.Around.empty()) {
+    distance = DistancesFrom(graph, choice.Around, std::max(choice.Depth, 0));
     for (std::size_t node = 0; node < shown.size(); ++node) shown[node] = distance[node] >= 0;
   }
-  if (choice.top > 0) KeepTop(graph, choice.top, distance, shown);
+  if (choice.Top > 0) KeepTop(graph, choice.Top, distance, shown);
   return shown;
 }
 
@@ -246,7 +246,7 @@ bool VocabularyHolds(const VocabularyTable& words, const VocabularyTable& questi
 
 std::string WordFromUtf8(std::string_view typed) {
   std::string word;
-  for (char32_t c : DecodeUtf8(typed).text) {
+  for (char32_t c : DecodeUtf8(typed).Text) {
     word += static_cast<char>(TypedCharacterToCp437(c).value_or('?'));
   }
   return AsciiUpperCase(word);
