@@ -551,11 +551,9 @@ std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot) {
   // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // Without a display (a terminal over ssh, a CI job) there is nothing to
-  // try, and trying would only print the display libraries' complaints.
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) {
-    whyNot = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  // No display: a terminal over ssh, a CI job.
+  if (!DisplayNamed()) {
+    whyNot = kNoDisplay;
     return nullptr;
   }
   if (WithoutStandardError([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
@@ -567,6 +565,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot) {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "evdev") == 0);
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (invisible && !(requested && std::strstr(requested, driver))) {
     whyNot = WhyOnlyInvisibleDriver(driver);
     SDL_Quit();
