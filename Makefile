@@ -19,7 +19,7 @@ WERROR ?= OFF
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install_deps
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=$(WERROR)
@@ -78,10 +78,10 @@ WEB ?= build-web
 WEB_ENV = NODE_PATH=$$(dpkg -L node-acorn | sed -n 's|/acorn/package.json$$||p')
 
 deps-bench:
-	@scripts/install-deps --bench
+	@scripts/install_deps --bench
 
 deps-web:
-	@scripts/install-deps --web
+	@scripts/install_deps --web
 
 web: deps-web
 	$(WEB_ENV) cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DKIVO_WEB_SITE=$(abspath $(WEB)) \
