@@ -97,12 +97,11 @@ test-web: web
 	node tests/web/firefox_test.mjs $(WEB)
 
 SECONDS ?= 60
-FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input
 
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
-	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(BUILD)-fuzz $(SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-* $(WEB)
