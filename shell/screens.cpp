@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "kivo_version.h"
 
 namespace kivo {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr unsigned char kTopLeft = 0xC9, kHorizontal = 0xCD, kTopRight = 0xBB, kSide = 0xBA,
                         kBottomLeft = 0xC8, kBottomRight = 0xBC;
 
-constexpr const char* kVersionBox = "Version 2.4";
+constexpr const char* kVersionBox = "Version " KIVO_VERSION;
 constexpr const char* kPressAnyKey = "Press any key...";
 constexpr const char* kHelpHeading = "K I V O   H e l p";
 

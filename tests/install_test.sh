@@ -65,12 +65,15 @@ LD_DEBUG=files "$root/usr/bin/kivo" --terminal </dev/null >/dev/null 2>"$work/tr
 grep -q "file=$root/usr/lib/kivotalk/frontends/kivo-terminal.so" "$work/trace" ||
   fail "the installed kivo did not load its terminal module from $root/usr/lib/kivotalk/frontends"
 
-# The manual names the folders under the prefix of the install.
+# The manual names the folders under the prefix of the install, and the
+# version the program gives.
 manual_names() {
   MANWIDTH=200 man -l "$1" 2>/dev/null | grep -qF "$2" || fail "the manual installed in $1 does not name $2"
 }
 manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/lib/kivotalk/frontends/kivo-window.so
 manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/share/doc/kivotalk/README.md
+version=$("$root/usr/bin/kivo" --version) && [ -n "${version#kivo }" ] || fail "kivo --version gave '$version'"
+manual_names "$root/usr/share/man/man6/kivo.6.gz" "Kivotalk ${version#kivo }  "
 
 # Installed twice, into a DESTDIR that did not exist: the uninstall leaves
 # nothing, not even the DESTDIR.
