@@ -69,6 +69,7 @@ uninstall:
 	DESTDIR="$(DESTDIR_PATH)" MAKEFLAGS= cmake --build $(BUILD) --target uninstall
 
 package: build
+	@[ -f $(BUILD)/CPackConfig.cmake ] || { echo "make package: the package needs SDL2 and ncursesw for its two front-ends (scripts/install_deps)"; exit 1; }
 	cd $(BUILD) && cpack -G DEB
 
 # The web edition is built by Debian's emscripten, whose JavaScript optimizer
