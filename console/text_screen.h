@@ -46,6 +46,10 @@ struct Page {
 // The 16-colour text palette as 0xRRGGBB.
 extern const std::array<std::uint32_t, 16> kPalette;
 
+// The colours of that palette that the program names, by their numbers.
+constexpr int kBlack = 0, kBlue = 1, kGrey = 7, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
+              kLightMagenta = 13, kYellow = 14, kWhite = 15;
+
 class TextScreen {
  public:
   TextScreen();

@@ -4,15 +4,15 @@
 #include <utility>
 
 #include "console/ascii.h"
+#include "console/error_numbers.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/learner.h"
 #include "engine/reply.h"
-#include "shell/dispatcher.h"
-#include "shell/error_table.h"
 #include "shell/errors.h"
+#include "shell/file_errors.h"
+#include "shell/import_command.h"
 #include "shell/screens.h"
-#include "storage/text_import.h"
 
 namespace kivo {
 
@@ -21,37 +21,37 @@ namespace {
 constexpr const char* kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP";
 constexpr const char* kUserPrompt = " USER: ";
 constexpr const char* kSpeakerTag = " KIVO: ";
-constexpr int kLastConversationRow = 22;
+constexpr int kLastConversationRow = kConversationBottom;
 
-void Dispatch(ConversationState& state, const char* line) {
-  state.CurrentLine = line;
-  DispatchCommand(state);
+void Dispatch(ConversationState& state, const CommandTable& commands, const char* line) {
+  state.Turn.CurrentLine = line;
+  DispatchCommand(commands, state);
 }
 
 void PrintReply(ConversationState& state) {
   TextScreen& screen = Screen();
-  screen.SetColour(state.ProgramColour, state.BackColour);
+  screen.SetColour(state.Style.ProgramColour, state.Style.BackColour);
   screen.PrintText(kSpeakerTag);
-  screen.PrintText(state.LastReply, Ending::NewLine);
-  state.Events->ReplyMade(state.LastReply);
+  screen.PrintText(state.Turn.LastReply, Ending::NewLine);
+  state.Events->ReplyMade(state.Turn.LastReply);
 }
 
 // Gets this turn's line: from the keyboard, or the next import item. Returns
 // false when the turn already ended (the screen was full and got cleared).
-bool ReadTurnLine(ConversationState& state) {
+bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
   TextScreen& screen = Screen();
-  if (state.ImportActive) {
-    state.CurrentLine = NextImportItem(state);
+  if (state.Files.ImportActive) {
+    state.Turn.CurrentLine = NextImportItem(state.Files);
     return true;
   }
   if (screen.CursorRow() > kLastConversationRow) {
-    Dispatch(state, "#CLS");
+    Dispatch(state, commands, "#CLS");
     return false;
   }
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
   state.Events->PromptShown();
-  state.CurrentLine = ReadLine(kUserPrompt);
-  state.Events->LineTaken(state.CurrentLine);
+  state.Turn.CurrentLine = ReadLine(kUserPrompt);
+  state.Events->LineTaken(state.Turn.CurrentLine);
   return true;
 }
 
@@ -59,47 +59,58 @@ bool ReadTurnLine(ConversationState& state) {
 // exception is caught through the page's script, every call made inside a
 // try block goes out through the script and back, and an import makes
 // several such calls per item; one call to this function makes one.
-[[gnu::noinline]] void TurnBody(ConversationState& state) {
+[[gnu::noinline]] void TurnBody(ConversationState& state, const CommandTable& commands) {
   TextScreen& screen = Screen();
+  TurnState& turn = state.Turn;
+  FileSession& files = state.Files;
+  VocabularyState& vocabulary = state.Vocabulary;
 
   // The load that "/L:" asked for runs once, before the greeting.
-  if (state.StartingUp && !state.FileName.empty()) {
-    Dispatch(state, "#LOAD");
-    state.StartingUp = false;
+  if (turn.StartingUp && !files.FileName.empty()) {
+    Dispatch(state, commands, "#LOAD");
+    turn.StartingUp = false;
     return;
   }
-  state.StartingUp = false;
-  state.FileName.clear();
+  turn.StartingUp = false;
+  files.FileName.clear();
 
-  if (state.GreetingPending) {
-    screen.SetForeground(state.ProgramColour);
+  if (turn.GreetingPending) {
+    screen.SetForeground(state.Style.ProgramColour);
     screen.PrintText(kGreeting, Ending::NewLine);
-    state.GreetingPending = false;
+    turn.GreetingPending = false;
   }
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
 
-  if (state.ImportActive && ImportAtEnd(state)) FinishImport(state);
-  if (!ReadTurnLine(state)) return;
+  if (files.ImportActive && ImportAtEnd(files)) FinishImport(files, state.Style);
+  if (!ReadTurnLine(state, commands)) return;
 
   // An empty line teaches nothing but still gets an answer.
-  if (!state.CurrentLine.empty()) {
-    state.CurrentLine += ' ';
+  if (!turn.CurrentLine.empty()) {
+    turn.CurrentLine += ' ';
     // Import items come upper-cased: the import upper-cases its whole text.
-    if (!state.ImportActive) state.CurrentLine = AsciiUpperCase(std::move(state.CurrentLine));
-    if (!state.ImportActive && state.CurrentLine[0] == '#') {
-      DispatchCommand(state);
+    if (!files.ImportActive) turn.CurrentLine = AsciiUpperCase(std::move(turn.CurrentLine));
+    if (!files.ImportActive && turn.CurrentLine[0] == '#') {
+      DispatchCommand(commands, state);
       return;
     }
-    LearnLine(state.CurrentLine, state.WordTable, state.QuestionWordTable);
-    if (state.ImportActive) return;
+    LearnLine(turn.CurrentLine, vocabulary.WordTable, vocabulary.QuestionWordTable);
+    if (files.ImportActive) return;
   }
 
   // Even an import answers an empty item while nothing at all is known.
-  bool nothingKnown = state.WordTable.Count() == 0 && state.QuestionWordTable.Count() == 0;
-  if (state.ImportActive && !nothingKnown) return;
-  state.LastReply = nothingKnown ? std::string(kNoWordsReply)
-                                 : ComposeReply(state.WordTable, state.QuestionWordTable);
+  const bool nothingKnown = vocabulary.WordTable.Count() == 0 && vocabulary.QuestionWordTable.Count() == 0;
+  if (files.ImportActive && !nothingKnown) return;
+  turn.LastReply = ComposeReply(vocabulary.WordTable, vocabulary.QuestionWordTable);
   PrintReply(state);
+}
+
+// Sends a raised error to the handling in force (general or file).
+void HandleRaisedError(ConversationState& state, int number) {
+  if (state.Files.Handling == ErrorHandling::File) {
+    FileErrorHandler(state, number);
+  } else {
+    ReportError(state, number);
+  }
 }
 
 // Sends a raised error to the handling in force. Whatever happens while it is
@@ -108,40 +119,32 @@ void ReportAtLoopHead(ConversationState& state, int number) {
   try {
     HandleRaisedError(state, number);
   } catch (const RaisedError& again) {
-    state.Handling = ErrorHandling::General;
+    state.Files.Handling = ErrorHandling::General;
     try {
       ReportError(state, again.number);
     } catch (const RaisedError&) {
-    } catch (const BackToLoopHead&) {
     }
-  } catch (const BackToLoopHead&) {
   }
-  state.Handling = ErrorHandling::General;
+  state.Files.Handling = ErrorHandling::General;
   // A failed start-up load is not tried again.
-  state.StartingUp = false;
+  state.Turn.StartingUp = false;
 }
 
 }  // namespace
 
-ConversationEvents& NoConversationEvents() {
-  static ConversationEvents silent;
-  return silent;
-}
-
-void ConversationTurn(ConversationState& state) {
+void ConversationTurn(ConversationState& state, const CommandTable& commands) {
   try {
-    TurnBody(state);
+    TurnBody(state, commands);
   } catch (const RaisedError& error) {
     ReportAtLoopHead(state, error.number);
-  } catch (const BackToLoopHead&) {
   }
 }
 
-void RunConversation(ConversationState& state) {
+void RunConversation(ConversationState& state, const CommandTable& commands) {
   for (;;) {
     // An import learns item after item without waiting for a key.
     Keyboard().ThrowIfInterrupted();
-    ConversationTurn(state);
+    ConversationTurn(state, commands);
   }
 }
 

@@ -20,13 +20,22 @@ class ConversationEvents {
   // error's message.
   enum class Notice { Status, Error };
   virtual void NoticeShown(const std::string& /*text*/, Notice /*kind*/) {}
-  // The program waits for a single key (a page, a question, an error report).
-  virtual void WaitingForKey() {}
+  // The program waits for a single key, for one of these.
+  enum class KeyWait {
+    Page,        // an information page (version, help, the pages shown in turn)
+    PageBreak,   // "Press any key..." below a full page of a list
+    Question,    // a question in the conversation window (overwrite? Y/N)
+    Error,       // an error's message in the notice box
+  };
+  virtual void WaitingForKey(KeyWait /*what*/) {}
   // The program has ended with this status (on every way out).
   virtual void ProgramEnded(int /*status*/) {}
 };
 
 // A listener that hears nothing: what ConversationState starts with.
-ConversationEvents& NoConversationEvents();
+inline ConversationEvents& NoConversationEvents() {
+  static ConversationEvents silent;
+  return silent;
+}
 
 }  // namespace kivo

@@ -7,10 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "console/error_numbers.h"
 #include "console/keyboard.h"
-#include "engine/program_end.h"
 #include "console/random_clock.h"
-#include "shell/error_table.h"
+#include "engine/commands.h"
+#include "engine/conversation.h"
+#include "engine/program_end.h"
+#include "shell/unsaved_words.h"
 #include "storage/atomic_save.h"
 #include "storage/recovery_file.h"
 #include "storage/vocabulary_file.h"
@@ -37,30 +40,27 @@ void FillTable(VocabularyTable& table, const std::vector<WordRow>& rows) {
 
 // The kept file's words, when it exists; a file that cannot be read ends
 // the run before it starts.
-void LoadKeptFile(ConversationState& state, const std::string& path) {
+void LoadKeptFile(VocabularyState& vocabulary, const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
-  RecordFile file;
   try {
-    file.Open(path, FileMode::Input);
-    ReadVocabulary(file, state.WordTable, state.QuestionWordTable, nullptr);
-    file.Close();
+    ReadVocabularyFile(path, vocabulary.WordTable, vocabulary.QuestionWordTable);
   } catch (const RaisedError& failure) {
-    file.Discard();
     throw std::runtime_error(path + ": " + ErrorText(failure.number));
   }
-  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
+  vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
 }
 
 // Writes the tables back to the kept file, replacing it only once complete.
 void SaveKeptFile(ConversationState& state, const std::string& path) {
+  VocabularyState& vocabulary = state.Vocabulary;
   RecordFile file;
   try {
     file.Open(path, FileMode::Output);
-    WriteVocabulary(file, state.WordTable, state.QuestionWordTable, [] { return std::pair{TimeText(), DateText()}; },
-                    nullptr);
+    WriteVocabulary(file, vocabulary.WordTable, vocabulary.QuestionWordTable,
+                    [] { return std::pair{TimeText(), DateText()}; }, nullptr);
     file.Close();
-    state.Kept.Remember(state.WordTable, state.QuestionWordTable);
+    vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
   } catch (const RaisedError& failure) {
     file.Discard();
     state.ExitNotices.push_back("the words could not be written to " + path + ": " + ErrorText(failure.number));
@@ -82,7 +82,7 @@ class ProgramRun::Events final : public ConversationEvents {
   void LineTaken(const std::string& line) override { listener->LineTaken(line); }
   void ReplyMade(const std::string& text) override { listener->ReplyMade(text); }
   void NoticeShown(const std::string& text, Notice kind) override { listener->NoticeShown(text, kind); }
-  void WaitingForKey() override { listener->WaitingForKey(); }
+  void WaitingForKey(KeyWait what) override { listener->WaitingForKey(what); }
   void ProgramEnded(int status) override { listener->ProgramEnded(status); }
 
  private:
@@ -93,6 +93,7 @@ ProgramRun::ProgramRun(StartOptions options)
     : options_(std::move(options)), state_(std::make_unique<ConversationState>()),
       events_(std::make_unique<Events>(*this)) {
   state_->Events = events_.get();
+  ConversationCommands();   // a faulty command table stops the program here, before it starts
 }
 
 ProgramRun::~ProgramRun() = default;
@@ -104,12 +105,12 @@ void ProgramRun::SetListener(ConversationEvents* listener) {
 void ProgramRun::Run() {
   ConversationState& state = *state_;
   try {
-    if (!options_.keptFile.empty()) {
-      LoadKeptFile(state, options_.keptFile);
+    if (!options_.KeptFile.empty()) {
+      LoadKeptFile(state.Vocabulary, options_.KeptFile);
       keptFileLoaded_ = true;   // from here on the file may be written back
     }
-    StartUp(state, options_);
-    RunConversation(state);
+    StartUp(state, options_, ConversationCommands());
+    RunConversation(state, ConversationCommands());
   } catch (const KeyboardInterrupt&) {
     FinishRun();
     events_->ProgramEnded(0);
@@ -130,12 +131,11 @@ void ProgramRun::Run() {
 // this copy; the words of a line being learned when it came are lost with
 // that line, but never a file's worth.
 void ProgramRun::CopyUnsavedWords() {
-  if (!options_.copyAtPrompts) return;
-  ConversationState& state = *state_;
+  if (!options_.CopyAtPrompts) return;
   std::vector<WordRow> words, questions;
-  if (state.KeepsRecoveryFiles && state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) {
-    words = RowsOf(state.WordTable);
-    questions = RowsOf(state.QuestionWordTable);
+  if (HasUnsavedWords()) {
+    words = RowsOf(state_->Vocabulary.WordTable);
+    questions = RowsOf(state_->Vocabulary.QuestionWordTable);
   }
   std::lock_guard lock(endLock_);
   unsavedWords_.swap(words);
@@ -148,13 +148,14 @@ void ProgramRun::FinishRun() {
   std::lock_guard lock(endLock_);
   // A save that was cut short must leave neither a temporary nor a half
   // file; the target is untouched until the save completes.
-  state.OpenFile.Discard();
+  state.Files.OpenFile.Discard();
   if (recoveryDone_) return;   // a forced end kept the words already
   recoveryDone_ = true;
-  if (keptFileLoaded_ && state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) {
-    SaveKeptFile(state, options_.keptFile);
+  const VocabularyState& vocabulary = state.Vocabulary;
+  if (keptFileLoaded_ && vocabulary.Kept.HasUnkeptWords(vocabulary.WordTable, vocabulary.QuestionWordTable)) {
+    SaveKeptFile(state, options_.KeptFile);
   }
-  std::string path = KeepUnsavedWords(state);
+  std::string path = KeepUnsavedWords(state.Vocabulary, state.ExitNotices);
   if (!path.empty()) state.ExitNotices.push_back(KeptNotice(path));
 }
 
@@ -172,6 +173,26 @@ std::vector<std::string> ProgramRun::KeepUnsavedWordsNow() {
     return {KeptNotice(WriteRecoveryFile(RecoveryFolder(), words, questions).string())};
   } catch (const std::exception& error) {
     return {std::string("unsaved words could not be kept: ") + error.what()};
+  }
+}
+
+bool ProgramRun::HasUnsavedWords() const {
+  const VocabularyState& vocabulary = state_->Vocabulary;
+  return vocabulary.KeepsRecoveryFiles &&
+         vocabulary.Kept.HasUnkeptWords(vocabulary.WordTable, vocabulary.QuestionWordTable);
+}
+
+bool ProgramRun::KeepUnsavedWordsWhileRunning() {
+  return !KeepUnsavedWords(state_->Vocabulary, state_->ExitNotices).empty();
+}
+
+void ProgramRun::SetFastLoading(bool fast) {
+  long long& pause = state_->Files.Pace.PauseCount;
+  if (fast) {
+    if (pause > 0) pacedCount_ = pause;
+    pause = 0;
+  } else if (pacedCount_ > 0) {
+    pause = pacedCount_;
   }
 }
 

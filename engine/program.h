@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversation.h"
+#include "engine/conversation_state.h"
 #include "engine/startup.h"
 
 namespace kivo {
@@ -40,8 +40,17 @@ class ProgramRun {
   // What to tell the user once the screen is given back. Once Run ended.
   std::vector<std::string> ExitNotices();
 
-  // The state, for a front-end that runs without a screen of its own.
-  ConversationState& State() { return *state_; }
+  // For a front-end whose program runs on its own thread (the web page),
+  // between two of the program's steps:
+  // the tables as they are now (the page's word map);
+  const VocabularyState& Vocabulary() const { return state_->Vocabulary; }
+  // whether they hold words that no file holds yet;
+  bool HasUnsavedWords() const;
+  // keeps those in a recovery file, as the end of the program would (the
+  // page is being hidden); true when one was written;
+  bool KeepUnsavedWordsWhileRunning();
+  // leaves out the pacing of loads and saves, or puts it back as measured.
+  void SetFastLoading(bool fast);
 
  private:
   class Events;
@@ -50,6 +59,7 @@ class ProgramRun {
 
   StartOptions options_;
   bool keptFileLoaded_ = false;
+  long long pacedCount_ = 0;   // the measured pause while fast loading leaves it out
   std::unique_ptr<ConversationState> state_;   // large: kept off the stack
   std::unique_ptr<Events> events_;
 

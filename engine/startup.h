@@ -3,36 +3,34 @@
 
 #include <string>
 
-#include "engine/conversation.h"
+#include "engine/conversation_state.h"
+#include "shell/dispatcher.h"
 
 namespace kivo {
 
 // What the command line asks of a run.
 struct StartOptions {
-  std::string dosOptions;       // the "/L:NAME" and "/A" arguments, joined by single blanks
-  std::string vocabularyFile;   // a file to load at start, as "/L:" would ("" none); wins over "/L:"
-  bool recover = false;         // load the newest recovery file (ChooseRecoveryFile names it)
-  bool keepRecoveryFiles = true;
-  bool fast = false;            // no pacing of load and save
+  std::string DosOptions;       // the "/L:NAME" and "/A" arguments, joined by single blanks
+  std::string VocabularyFile;   // a file to load at start, as "/L:" would ("" none); wins over "/L:"
+  bool Recover = false;         // load the newest recovery file (ChooseRecoveryFile names it)
+  bool KeepRecoveryFiles = true;
+  bool Fast = false;            // no pacing of load and save
   // The chat bridge's file: the tables are read from it before start-up
   // (when it exists) and written back to it, atomically, when the program
   // ends with words it does not hold yet.
-  std::string keptFile;
+  std::string KeptFile;
   // A copy of the unsaved words at each prompt, for an end that cannot
   // wait for the program (see ProgramRun::KeepUnsavedWordsNow).
-  bool copyAtPrompts = true;
+  bool CopyAtPrompts = true;
 };
 
 // Reads "/L:NAME" and "/A" from the command line (the arguments joined by
-// single blanks) into FileName and PagesOnDemand.
-void ScanCommandLine(const std::string& commandLine, ConversationState& state);
-// Measures the machine's speed into PauseCount and SecondsPerCount.
-void CalibrateSpeed(ConversationState& state);
-// Waits as long as counting to PauseCount takes (about 0.03 s); nothing when PauseCount <= 0.
-void PacingPause(const ConversationState& state);
+// single blanks): the name to load at start-up, and PagesOnDemand.
+void ScanCommandLine(const std::string& commandLine, FileSession& files, ScreenStyle& style);
+// Measures the machine's speed: the pacing of loads and saves.
+Pacing CalibrateSpeed();
 // Everything before the first loop turn: screens, "#VER".
-void StartUp(ConversationState& state, const std::string& commandLine);
-void StartUp(ConversationState& state, const StartOptions& options);
+void StartUp(ConversationState& state, const StartOptions& options, const CommandTable& commands);
 // For --recover: names the newest recovery file as the file to load.
 // Returns "" or, when there is none, what to tell the user.
 std::string ChooseRecoveryFile(StartOptions& options);

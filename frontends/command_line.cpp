@@ -62,22 +62,22 @@ bool TakeArgument(std::string_view argument, CommandLine& line) {
   } else if (argument == "--lines") {
     line.frontend = FrontendChoice::Lines;
   } else if (argument == "--fast") {
-    start.fast = true;
+    start.Fast = true;
   } else if (argument == "--recover") {
-    start.recover = true;
+    start.Recover = true;
   } else if (argument == "--no-recovery") {
-    start.keepRecoveryFiles = false;
+    start.KeepRecoveryFiles = false;
   } else if (argument.starts_with("-")) {
     line.action = CommandLine::Action::Refuse;
     line.refusal = "unknown option " + std::string(argument);
   } else if (IsDosOption(argument)) {
-    if (!start.dosOptions.empty()) start.dosOptions += ' ';
-    start.dosOptions += argument;
-  } else if (start.vocabularyFile.empty()) {
-    start.vocabularyFile = argument;
+    if (!start.DosOptions.empty()) start.DosOptions += ' ';
+    start.DosOptions += argument;
+  } else if (start.VocabularyFile.empty()) {
+    start.VocabularyFile = argument;
   } else {
     line.action = CommandLine::Action::Refuse;
-    line.refusal = "one vocabulary file at a time (" + start.vocabularyFile + ", " + std::string(argument) + ")";
+    line.refusal = "one vocabulary file at a time (" + start.VocabularyFile + ", " + std::string(argument) + ")";
   }
   return line.action == CommandLine::Action::Run;
 }
@@ -136,7 +136,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!(forMap ? TakeMapOption(argc, argv, i, line) : TakeArgument(argv[i], line))) return line;
   }
   if (choosesWords && !line.wordMap) Refuse(line, "--around, --depth and --top go with --map");
-  if (line.wordMap && line.start.vocabularyFile.empty() && !line.start.recover) {
+  if (line.wordMap && line.start.VocabularyFile.empty() && !line.start.Recover) {
     Refuse(line, "--map needs a vocabulary file (kivo --map FILE, or kivo --map --recover)");
   }
   return line;

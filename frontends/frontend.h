@@ -61,9 +61,9 @@ inline constexpr const char* kNoDisplay = "no display (DISPLAY and WAYLAND_DISPL
 // The web edition (web_frontend.cpp, built by emscripten): runs the program
 // in the page and returns its exit status.
 int RunWebProgram();
-// The state of the program running in the page; null when none runs.
-struct ConversationState;
-ConversationState* RunningWebProgramState();
+// The program running in the page; null when none runs.
+class ProgramRun;
+ProgramRun* RunningWebProgram();
 
 // The one function a front-end module exports: a new front-end, owned by the
 // caller, or null, with the reason in `whyNot`, when it cannot be used here.

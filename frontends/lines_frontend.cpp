@@ -26,8 +26,6 @@ namespace kivo {
 namespace {
 
 const std::string kEnter = "\r";
-// The prompt of a page break, which is no output of its own.
-constexpr const char* kPressAnyKey = "Press any key...";
 
 // Standard output is flushed whenever the bridge would wait for input (and
 // at the end), so a reply is out before the next line is asked for, without
@@ -68,15 +66,22 @@ class LinesFrontend final : public Frontend, public ConversationEvents {
   void NoticeShown(const std::string& text, Notice kind) override {
     if (kind == Notice::Error) WriteLine(stderr, ShownAsUtf8(text));
   }
-  void WaitingForKey() override {
+  void WaitingForKey(KeyWait what) override {
     keyWanted_ = true;
     // Only the conversation window: an error waits in the notice box.
     if (!inCommand_ || Screen().WindowTop() != windowTop_) return;
     const int cursorRow = Screen().CursorRow();
-    const bool pageBreak = WriteCommandRows(cursorRow);
-    // A page break clears the window after the key; any other wait leaves
-    // its unfinished row (a question) to be written with its answer.
-    firstRow_ = pageBreak ? windowTop_ : cursorRow;
+    if (what == KeyWait::PageBreak) {
+      // The break's prompt, on the row above the cursor, is no output of its
+      // own; the window is cleared after the key.
+      WriteCommandRows(cursorRow - 1);
+      firstRow_ = windowTop_;
+    } else {
+      // Any other wait leaves its unfinished row (a question) to be written
+      // with its answer.
+      WriteCommandRows(cursorRow);
+      firstRow_ = cursorRow;
+    }
   }
 
  private:
@@ -96,23 +101,19 @@ class LinesFrontend final : public Frontend, public ConversationEvents {
   }
 
   // Writes the conversation window's rows from firstRow_ up to (not
-  // including) `endRow` that are not blank. True when the last of them was
-  // a page break's prompt, which is left out.
-  bool WriteCommandRows(int endRow) {
+  // including) `endRow` that are not blank.
+  void WriteCommandRows(int endRow) {
     TextScreen& screen = Screen();
     // Cleared meanwhile: the window's top is where its text begins.
     if (screen.CursorRow() < firstRow_) firstRow_ = windowTop_;
     const Page page = screen.CopyPage(screen.WorkPage());
-    bool pageBreak = false;
     for (int row = firstRow_; row < endRow && row <= windowBottom_; ++row) {
       std::string text = RowAsText(page, row);
       const std::size_t start = text.find_first_not_of(' ');
       if (start == std::string::npos) continue;
       text.erase(0, start);
-      pageBreak = text == kPressAnyKey;
-      if (!pageBreak) WriteLine(stdout, text);
+      WriteLine(stdout, text);
     }
-    return pageBreak;
   }
 
   InputBytes input_;

@@ -11,8 +11,7 @@
 #include "frontends/command_line.h"
 #include "frontends/frontend_modules.h"
 #include "frontends/program_host.h"
-#include "shell/error_table.h"
-#include "storage/load_save.h"
+#include "console/error_numbers.h"
 #include "storage/path_resolution.h"
 #include "storage/vocabulary_file.h"
 #include "storage/word_map.h"
@@ -58,7 +57,7 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
 // without a front-end. The file (given, or the recovery file chosen) is
 // named as at start-up.
 int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
-  const std::string& typed = start.vocabularyFile;
+  const std::string& typed = start.VocabularyFile;
   const std::string named = kivo::ApplyDefaultExtension(typed);
   auto words = std::make_unique<kivo::VocabularyTable>(kivo::kWordCapacity);
   auto questions = std::make_unique<kivo::VocabularyTable>(kivo::kQuestionWordCapacity);
@@ -108,18 +107,18 @@ int main(int argc, char** argv) {
     // The file named is the bridge's own: read at start, written back at
     // the end. No pacing, and no copy of the words at each line: the end
     // never has to wait for the program.
-    line.start.keptFile = std::exchange(line.start.vocabularyFile, {});
-    line.start.fast = true;
-    line.start.copyAtPrompts = false;
+    line.start.KeptFile = std::exchange(line.start.VocabularyFile, {});
+    line.start.Fast = true;
+    line.start.CopyAtPrompts = false;
   }
-  if (line.start.recover) {
+  if (line.start.Recover) {
     if (std::string problem = kivo::ChooseRecoveryFile(line.start); !problem.empty()) {
       std::fprintf(stderr, "kivo: %s\n", problem.c_str());
       return 1;
     }
     // Said now, before a terminal front-end takes the screen: the line is
     // then still there when the terminal is given back.
-    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.vocabularyFile.c_str());
+    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.VocabularyFile.c_str());
   }
   if (line.wordMap) return PrintWordMap(line.start, line.mapChoice);
 

@@ -79,7 +79,7 @@ class PageEvents final : public ConversationEvents {
   void LineTaken(const std::string& line) override { Tell("line", line); }
   void ReplyMade(const std::string& text) override { Tell("reply", text); }
   void NoticeShown(const std::string& text, Notice) override { Tell("notice", text); }
-  void WaitingForKey() override { Tell("key", ""); }
+  void WaitingForKey(KeyWait) override { Tell("key", ""); }
 
  private:
   static void Tell(const char* kind, const std::string& cp437) {
@@ -120,7 +120,7 @@ class WebFrontend final : public Frontend {
   int Run() {
     Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
     ProgramRun run{StartOptions{}};
-    const ShownInWordMap map(run.State().WordTable, run.State().QuestionWordTable);
+    const ShownInWordMap map(run.Vocabulary().WordTable, run.Vocabulary().QuestionWordTable);
     host_ = std::make_unique<ProgramHost>();
     run_ = &run;
     const int status = host_->RunOnThisThread(*this, run);
@@ -130,8 +130,8 @@ class WebFrontend final : public Frontend {
 
   // Where the page's keys and pastes go; null unless the program runs.
   PasteFeeder* Feeder() { return run_ ? &host_->Feeder() : nullptr; }
-  // The running program's state, for the page's questions; null unless it runs.
-  ConversationState* State() { return run_ ? &run_->State() : nullptr; }
+  // The running program, for the page's questions; null unless it runs.
+  ProgramRun* Running() { return run_; }
 
   // Paints the cells that changed since the last frame into the RGBA image
   // and renews the text copy; returns the image.
@@ -171,7 +171,7 @@ WebFrontend& TheFrontend() {
 }  // namespace
 
 int RunWebProgram() { return TheFrontend().Run(); }
-ConversationState* RunningWebProgramState() { return TheFrontend().State(); }
+ProgramRun* RunningWebProgram() { return TheFrontend().Running(); }
 
 }  // namespace kivo
 

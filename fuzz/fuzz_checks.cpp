@@ -26,7 +26,7 @@
 #include "engine/reply.h"
 #include "engine/vocabulary.h"
 #include "fuzz/reference_model.h"
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 #include "storage/record_file.h"
 #include "storage/vocabulary_file.h"
 

@@ -1,65 +1,59 @@
 #include "shell/dispatcher.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "console/text_screen.h"
-#include "shell/edit_commands.h"
-#include "shell/errors.h"
-#include "shell/info_commands.h"
-#include "storage/load_save.h"
-#include "storage/response_log.h"
-#include "storage/text_import.h"
+#include "shell/screens.h"
 
 namespace kivo {
 
 namespace {
-
-struct CommandWord {
-  const char* word;
-  void (*body)(ConversationState&);
-};
-
-// Tested in this order; a word matches the start of the line on exactly its
-// own characters, whatever follows. No word begins another, so at most one
-// body runs for a line.
-constexpr CommandWord kCommands[] = {
-    {"#COLOUR", ChangeColours}, {"#COPY", CopyLastReply},       {"#TEXT", ImportText},
-    {"#CORRECT", CorrectWord},  {"##", ShowWordCounts},         {"#LOAD", LoadVocabulary},
-    {"#SAVE", SaveVocabulary},  {"#ERROR", ErrorCommand},       {"#SCREENS", ReviewPages},
-    {"#QUIT", QuitProgram},     {"#VER", ShowVersion},          {"#NEW", EraseVocabulary},
-    {"#CLS", ClearScreen},      {"#?", ShowHelp},               {"#LIST", ListWords},
-};
-
 constexpr int kEchoEraseWidth = 49;
-
-bool StartsWith(const std::string& line, const char* word) {
-  std::string_view w(word);
-  return line.size() >= w.size() && line.compare(0, w.size(), w) == 0;
-}
-
 }  // namespace
 
-void DispatchCommand(ConversationState& state) {
+CommandTable::CommandTable(std::vector<Command> commands) : commands_(std::move(commands)) {
+  for (const Command& command : commands_) {
+    if (command.word.size() < 2 || command.word[0] != '#' || command.body == nullptr) {
+      throw std::logic_error("a command needs a word that begins with # and a body");
+    }
+    for (const Command& other : commands_) {
+      if (&other != &command && other.word.starts_with(command.word)) {
+        throw std::logic_error("the command word " + std::string(command.word) + " begins " +
+                               std::string(other.word) + ": a line would name both");
+      }
+    }
+  }
+}
+
+const Command* CommandTable::Find(std::string_view line) const {
+  for (const Command& command : commands_) {
+    if (line.starts_with(command.word)) return &command;
+  }
+  return nullptr;
+}
+
+void DispatchCommand(const CommandTable& commands, ConversationState& state) {
   TextScreen& screen = Screen();
   // The line reader has ended the line, so the echo is on the row above;
   // at start-up nothing was echoed.
-  int row = screen.CursorRow();
-  state.EchoRow = row - 1;
-  if (state.StartingUp || state.EchoRow < 4) state.EchoRow = row;
+  const int row = screen.CursorRow();
+  int echoRow = row - 1;
+  if (state.Turn.StartingUp || echoRow < kConversationTop) echoRow = row;
 
-  for (const CommandWord& command : kCommands) {
-    if (StartsWith(state.CurrentLine, command.word)) command.body(state);
+  EchoedLine echo = EchoedLine::Erase;
+  const std::string& line = state.Turn.CurrentLine;
+  if (const Command* command = commands.Find(line)) {
+    echo = command->body(state, std::string_view(line).substr(command->word.size()));
   }
 
-  screen.SetColour(state.UserColour, state.BackColour);
-  if (state.KeepEcho) {
-    state.KeepEcho = false;
-    return;
-  }
+  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  if (echo == EchoedLine::Keep) return;
+  if (echo == EchoedLine::Replace) echoRow = kConversationTop;
   // Blank the echoed command so the next prompt takes its place.
-  screen.MoveCursor(state.EchoRow, 1);
+  screen.MoveCursor(echoRow, 1);
   screen.PrintText(std::string(kEchoEraseWidth, ' '), Ending::NewLine);
-  screen.MoveCursor(state.EchoRow, 1);
+  screen.MoveCursor(echoRow, 1);
 }
 
 }  // namespace kivo

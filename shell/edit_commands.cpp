@@ -5,13 +5,15 @@
 #include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "shell/error_table.h"
 #include "shell/screens.h"
-#include "storage/recovery_file.h"
+#include "shell/unsaved_words.h"
 
 namespace kivo {
 
 namespace {
+
+// The dialogues clear the window first when the cursor is below this row.
+constexpr int kLastRowBeforeClearing = 15;
 
 void PrintColourLine(const char* label, int colour) {
   Screen().PrintText(label);
@@ -20,26 +22,23 @@ void PrintColourLine(const char* label, int colour) {
 
 }  // namespace
 
-void CorrectWord(ConversationState& state) {
+EchoedLine CorrectWord(VocabularyState& vocabulary, const ScreenStyle& style) {
   TextScreen& screen = Screen();
-  if (screen.CursorRow() > 15) ClearConversation(state.BackColour);
-  state.KeepEcho = true;
+  if (screen.CursorRow() > kLastRowBeforeClearing) ClearConversation(style.BackColour);
   screen.PrintEnding(Ending::NewLine);
 
   // Blanks typed around the word stay part of it.
   std::string wrong = AsciiUpperCase(ReadLine("Enter Incorrect word : "));
-  VocabularyTable* table = &state.WordTable;
+  VocabularyTable* table = &vocabulary.WordTable;
   int row = table->Find(wrong);
   if (row == 0) {
-    table = &state.QuestionWordTable;
+    table = &vocabulary.QuestionWordTable;
     row = table->Find(wrong);
   }
   if (row == 0) {
     screen.PrintText("Word not found!", Ending::NewLine);
     screen.PrintEnding(Ending::NewLine);
-    // Ends early: the message stays, the dispatcher does not tidy.
-    state.KeepEcho = false;
-    throw BackToLoopHead{};
+    return EchoedLine::Keep;   // the message stays
   }
 
   std::string right = AsciiUpperCase(ReadLine("Enter Correct  Word  : "));
@@ -48,52 +47,52 @@ void CorrectWord(ConversationState& state) {
   table->Rename(row, right);
   screen.PrintText("Done!", Ending::NewLine);
   screen.PrintEnding(Ending::NewLine);
+  return EchoedLine::Keep;
 }
 
-void EraseVocabulary(ConversationState& state) {
+EchoedLine EraseVocabulary(VocabularyState& vocabulary, const ScreenStyle& style, std::vector<std::string>& notices) {
   TextScreen& screen = Screen();
   // What was never saved goes to a recovery file first, without a word;
   // when it cannot, nothing is erased and the error says why.
-  KeepUnsavedWordsOrStop(state);
-  state.KeepEcho = true;
-  ClearConversation(state.BackColour);
-  screen.SetForeground(15);
+  KeepUnsavedWordsOrStop(vocabulary, notices);
+  ClearConversation(style.BackColour);
+  screen.SetForeground(kWhite);
   screen.PrintText(CentreText("All Data Has Been Erased"), Ending::NewLine);
-  state.WordTable.Clear();
-  state.QuestionWordTable.Clear();
-  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
-  screen.SetColour(state.UserColour, state.BackColour);
+  vocabulary.WordTable.Clear();
+  vocabulary.QuestionWordTable.Clear();
+  vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
+  screen.SetColour(style.UserColour, style.BackColour);
+  return EchoedLine::Keep;
 }
 
 Colours CorrectColours(Colours typed, Colours old) {
   Colours c = typed;
   // Blue is never a text colour.
-  if (c.Program == 1) c.Program = 14;
-  if (c.User == 1) c.User = 7;
+  if (c.Program == kBlue) c.Program = kDefaultProgramColour;
+  if (c.User == kBlue) c.User = kDefaultUserColour;
   if (c.Program < 0) c.Program = 0;
-  if (c.Program > 15) c.Program = 15;
+  if (c.Program > kWhite) c.Program = kWhite;
   if (c.User < 0) c.User = 0;
-  if (c.Back > 7) c.Back = 7;
+  if (c.Back > kGrey) c.Back = kGrey;   // a background is one of the first eight
   if (c.Back < 0) c.Back = 0;
-  if (c.User > 15) c.User = 15;
+  if (c.User > kWhite) c.User = kWhite;
   // 0 (an empty entry, or a negative one by now) means "no change".
   if (c.Program == 0) c.Program = old.Program;
   if (c.User == 0) c.User = old.User;
   if (c.Back == 0) c.Back = old.Back;
   // Text must stay readable on the background.
-  if (c.User == c.Back) c.User = 15;
-  if (c.Program == c.Back) c.Program = 14;
+  if (c.User == c.Back) c.User = kWhite;
+  if (c.Program == c.Back) c.Program = kYellow;
   return c;
 }
 
-void ChangeColours(ConversationState& state) {
+EchoedLine ChangeColours(ScreenStyle& style) {
   TextScreen& screen = Screen();
-  if (screen.CursorRow() > 15) ClearConversation(state.BackColour);
-  state.KeepEcho = true;
-  Colours old{state.ProgramColour, state.UserColour, state.BackColour};
+  if (screen.CursorRow() > kLastRowBeforeClearing) ClearConversation(style.BackColour);
+  Colours old{style.ProgramColour, style.UserColour, style.BackColour};
 
-  PrintColourLine("Current KIVO Colour = ", state.ProgramColour);
-  PrintColourLine("Current User Colour = ", state.UserColour);
+  PrintColourLine("Current KIVO Colour = ", style.ProgramColour);
+  PrintColourLine("Current User Colour = ", style.UserColour);
   screen.PrintEnding(Ending::NewLine);
 
   Colours typed{};
@@ -101,18 +100,17 @@ void ChangeColours(ConversationState& state) {
   typed.User = ReadNumber("New USER Colour (Enter to leave unchanged) ");
   typed.Back = ReadNumber("New BACK Colour (Enter to leave unchanged) ");
   Colours now = CorrectColours(typed, old);
-  state.ProgramColour = static_cast<int>(now.Program);
-  state.UserColour = static_cast<int>(now.User);
-  state.BackColour = static_cast<int>(now.Back);
+  style.ProgramColour = static_cast<int>(now.Program);
+  style.UserColour = static_cast<int>(now.User);
+  style.BackColour = static_cast<int>(now.Back);
 
-  if (state.BackColour == old.Back) return;   // new colours apply from the next prompt on
+  if (style.BackColour == old.Back) return EchoedLine::Keep;   // new colours apply from the next prompt on
   // A new background repaints the whole main page; the conversation so far goes.
-  screen.SetBackground(state.BackColour);
+  screen.SetBackground(style.BackColour);
   screen.ClearWholeScreen();
   DrawScreenFrame();
-  screen.SetColour(state.UserColour, state.BackColour);
-  state.EchoRow = 4;
-  state.KeepEcho = false;
+  screen.SetColour(style.UserColour, style.BackColour);
+  return EchoedLine::Replace;
 }
 
 }  // namespace kivo

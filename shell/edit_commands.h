@@ -1,13 +1,19 @@
 // "#CORRECT", "#NEW", "#COLOUR".
 #pragma once
 
-#include "engine/conversation.h"
+#include <string>
+#include <vector>
+
+#include "engine/conversation_state.h"
+#include "shell/dispatcher.h"
 
 namespace kivo {
 
-void CorrectWord(ConversationState& state);
-void EraseVocabulary(ConversationState& state);
-void ChangeColours(ConversationState& state);
+EchoedLine CorrectWord(VocabularyState& vocabulary, const ScreenStyle& style);
+// Keeps unsaved words in a recovery file first (a failure to is an error
+// for `notices`' owner, and nothing is erased).
+EchoedLine EraseVocabulary(VocabularyState& vocabulary, const ScreenStyle& style, std::vector<std::string>& notices);
+EchoedLine ChangeColours(ScreenStyle& style);
 // The correction rules of "#COLOUR", given the typed values and the old ones.
 struct Colours {
   long long Program, User, Back;

@@ -2,57 +2,48 @@
 
 #include <string>
 
-#include "engine/program_end.h"
-#include "console/keyboard.h"
+#include "console/error_numbers.h"
 #include "console/numbers.h"
 #include "console/text_screen.h"
-#include "shell/error_table.h"
+#include "engine/program_end.h"
+#include "shell/key_waits.h"
 #include "shell/screens.h"
-#include "storage/load_save.h"
 
 namespace kivo {
+
+void ShowErrorUntilKey(const ScreenStyle& style, ConversationEvents& events, const std::string& message) {
+  ShowNoticeMessage(style, message, kErrorColour);
+  events.NoticeShown(message, ConversationEvents::Notice::Error);
+  WaitForOneKey(events, KeyWait::Error);
+  ShowNoticeMessage(style, kNoticeLine, kStatusColour);
+}
 
 void ReportError(ConversationState& state, int number) {
   TextScreen& screen = Screen();
   SetConversationWindow();
-  state.ImportActive = false;
+  state.Files.ImportActive = false;
   // An error abandons whatever file was open; a half-written save must
   // never replace its target, so the file is discarded, not committed.
-  state.OpenFile.Discard();
-  screen.SetBackground(state.BackColour);
+  state.Files.OpenFile.Discard();
+  screen.SetBackground(state.Style.BackColour);
   screen.ClearTextWindow();
 
-  ShowNoticeMessage(state, ErrorText(number), 12);
-  state.Events->NoticeShown(ErrorText(number), ConversationEvents::Notice::Error);
-  state.Events->WaitingForKey();
-  Keyboard().WaitKey();
-  Keyboard().ReadKey();
-  ShowNoticeMessage(state, kNoticeLine, 15);
+  ShowErrorUntilKey(state.Style, *state.Events, ErrorText(number));
 
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
   SetConversationWindow();
-  state.KeepEcho = false;
 }
 
-void HandleRaisedError(ConversationState& state, int number) {
-  if (state.Handling == ErrorHandling::File) {
-    FileErrorHandler(state, number);
-  } else {
-    ReportError(state, number);
-  }
-}
-
-void ErrorCommand(ConversationState& state) {
-  // Characters 8 and 9 of the line: the one after "#ERROR" is normally the
+void ErrorCommand(std::string_view argument) {
+  // The two characters after the one that follows "#ERROR", normally the
   // blank typed after the word.
-  std::string argument = state.CurrentLine.size() > 7 ? state.CurrentLine.substr(7, 2) : std::string{};
-  RaiseError(static_cast<int>(ErrorArgumentNumber(argument)));
+  std::string_view number = argument.size() > 1 ? argument.substr(1, 2) : std::string_view{};
+  RaiseError(static_cast<int>(ErrorArgumentNumber(number)));
 }
 
-void QuitProgram(ConversationState& state) {
-  (void)state;
+void QuitProgram() {
   Screen().SetTextWindow();
-  Screen().SetColour(7, 0);
+  Screen().SetColour(kGrey, kBlack);
   throw ProgramEnd{0};
 }
 

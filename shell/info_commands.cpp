@@ -2,27 +2,22 @@
 
 #include <string>
 
-#include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "shell/error_table.h"
+#include "shell/key_waits.h"
 #include "shell/screens.h"
 
 namespace kivo {
 
 namespace {
 
-constexpr int kListPageBreakRow = 19;   // an entry that ends on this row or below makes a page break
-
-void WaitForOneKey() {
-  Keyboard().WaitKey();
-  Keyboard().ReadKey();
-}
+constexpr int kLastRowBeforeClearing = 16;   // "##" clears the window when the cursor is below
+constexpr int kListPageBreakRow = 19;        // an entry that ends on this row or below makes a page break
 
 std::string Rule() { return " " + std::string(78, static_cast<char>(0xCD)); }
 
-void PrintListHeading(const ConversationState& state, bool continuation) {
+void PrintListHeading(const ScreenStyle& style, bool continuation) {
   TextScreen& screen = Screen();
-  screen.SetColour(state.ProgramColour, state.BackColour);
+  screen.SetColour(style.ProgramColour, style.BackColour);
   if (continuation) {
     screen.PrintText(" #  ");
     screen.PrintText("Word", Ending::NextZone);
@@ -39,18 +34,17 @@ void PrintListHeading(const ConversationState& state, bool continuation) {
   screen.PrintText(" ");
   screen.PrintText("Links", Ending::NewLine);
   screen.PrintText(Rule(), Ending::NewLine);
-  screen.SetForeground(15);
+  screen.SetForeground(kWhite);
 }
 
-void ListPageBreak(const ConversationState& state) {
-  Screen().PrintText("Press any key...", Ending::NewLine);
-  state.Events->WaitingForKey();
-  WaitForOneKey();
-  ClearConversation(state.BackColour);
-  PrintListHeading(state, true);
+void ListPageBreak(const ScreenStyle& style, ConversationEvents& events) {
+  Screen().PrintText(kPressAnyKey, Ending::NewLine);
+  WaitForOneKey(events, KeyWait::PageBreak);
+  ClearConversation(style.BackColour);
+  PrintListHeading(style, true);
 }
 
-void PrintListEntries(const ConversationState& state, const VocabularyTable& table) {
+void PrintListEntries(const ScreenStyle& style, ConversationEvents& events, const VocabularyTable& table) {
   TextScreen& screen = Screen();
   for (int n = 1; n <= table.Count(); ++n) {
     const WordRow& row = table.Row(n);
@@ -62,102 +56,96 @@ void PrintListEntries(const ConversationState& state, const VocabularyTable& tab
     screen.PrintText(row.End);
     screen.PrintText(" ");
     screen.PrintText(row.Links, Ending::NewLine);
-    if (screen.CursorRow() >= kListPageBreakRow) ListPageBreak(state);
+    if (screen.CursorRow() >= kListPageBreakRow) ListPageBreak(style, events);
   }
 }
 
-}  // namespace
+enum class PageKey { AnyKey, KeyPress };
 
-void ShowWordCounts(ConversationState& state) {
+// Shows an information page until a key comes, then the conversation again:
+// the page prepared at start-up, or with PagesOnDemand the scratch page,
+// drawn now.
+void ShowInformationPage(const ScreenStyle& style, ConversationEvents& events, int preparedPage,
+                         void (*draw)(const ScreenStyle&), PageKey key) {
   TextScreen& screen = Screen();
-  if (screen.CursorRow() > 16) ClearConversation(state.BackColour);
-  state.KeepEcho = true;
-  screen.SetColour(15, state.BackColour);
-  screen.PrintEnding(Ending::NewLine);
-  screen.PrintText(CentreText("Words          : " + std::to_string(state.WordTable.Count())), Ending::NewLine);
-  screen.PrintText(CentreText("Question Words : " + std::to_string(state.QuestionWordTable.Count())),
-                   Ending::NewLine);
-  screen.PrintEnding(Ending::NewLine);
-  screen.SetColour(state.UserColour, state.BackColour);
-}
-
-void ListWords(ConversationState& state) {
-  state.KeepEcho = true;
-  ClearConversation(state.BackColour);
-  PrintListHeading(state, false);
-  // Question words follow the statement words without a heading; their
-  // numbering starts again at 1.
-  PrintListEntries(state, state.WordTable);
-  PrintListEntries(state, state.QuestionWordTable);
-}
-
-namespace {
-
-// Shows an information page until a key is pressed, then the conversation
-// again: the page prepared at start-up, or with PagesOnDemand the scratch
-// page 3, drawn now.
-void ShowInformationPage(ConversationState& state, int preparedPage, void (*draw)(ConversationState&),
-                         void (*waitForKey)()) {
-  TextScreen& screen = Screen();
-  if (state.PagesOnDemand) {
-    screen.SetPages(3, 3);
-    draw(state);
+  if (style.PagesOnDemand) {
+    screen.SetPages(kScratchPage, kScratchPage);
+    draw(style);
   } else {
     screen.SetPages(-1, preparedPage);
   }
-  state.Events->WaitingForKey();
-  waitForKey();
-  const int mainPage = MainPage(state);
-  screen.SetPages(state.PagesOnDemand ? mainPage : -1, mainPage);
-  screen.SetColour(state.UserColour, state.BackColour);
+  if (key == PageKey::AnyKey) {
+    WaitForOneKey(events, KeyWait::Page);
+  } else {
+    WaitForAKeyPress(events, KeyWait::Page);
+  }
+  const int mainPage = MainPage(style);
+  screen.SetPages(style.PagesOnDemand ? mainPage : -1, mainPage);
+  screen.SetColour(style.UserColour, style.BackColour);
 }
 
-// Takes keys until one comes; blocks for it rather than spin.
-void ReadUntilAKeyComes() {
-  std::string key;
-  while (key.empty()) {
-    Keyboard().WaitUntilQueued();
-    key = Keyboard().ReadKey();
-  }
-}
 }  // namespace
 
-void ShowVersion(ConversationState& state) {
-  ShowInformationPage(state, 2, [](ConversationState& s) { DrawVersionPage(s); }, WaitForOneKey);
-}
-
-void ShowHelp(ConversationState& state) {
-  ShowInformationPage(state, 3, [](ConversationState& s) { DrawHelpPage(s, true); }, ReadUntilAKeyComes);
-}
-
-void ReviewPages(ConversationState& state) {
+EchoedLine ShowWordCounts(const VocabularyState& vocabulary, const ScreenStyle& style) {
   TextScreen& screen = Screen();
-  if (state.PagesOnDemand) {
-    screen.SetForeground(15);
+  if (screen.CursorRow() > kLastRowBeforeClearing) ClearConversation(style.BackColour);
+  screen.SetColour(kWhite, style.BackColour);
+  screen.PrintEnding(Ending::NewLine);
+  screen.PrintText(CentreText("Words          : " + std::to_string(vocabulary.WordTable.Count())), Ending::NewLine);
+  screen.PrintText(CentreText("Question Words : " + std::to_string(vocabulary.QuestionWordTable.Count())),
+                   Ending::NewLine);
+  screen.PrintEnding(Ending::NewLine);
+  screen.SetColour(style.UserColour, style.BackColour);
+  return EchoedLine::Keep;
+}
+
+EchoedLine ListWords(const VocabularyState& vocabulary, const ScreenStyle& style, ConversationEvents& events) {
+  ClearConversation(style.BackColour);
+  PrintListHeading(style, false);
+  // Question words follow the statement words without a heading; their
+  // numbering starts again at 1.
+  PrintListEntries(style, events, vocabulary.WordTable);
+  PrintListEntries(style, events, vocabulary.QuestionWordTable);
+  return EchoedLine::Keep;
+}
+
+EchoedLine ShowVersion(const ScreenStyle& style, ConversationEvents& events) {
+  ShowInformationPage(style, events, kVersionPage, DrawVersionPage, PageKey::AnyKey);
+  return EchoedLine::Erase;
+}
+
+EchoedLine ShowHelp(const ScreenStyle& style, ConversationEvents& events) {
+  ShowInformationPage(
+      style, events, kHelpPage, [](const ScreenStyle& s) { DrawHelpPage(s, true); }, PageKey::KeyPress);
+  return EchoedLine::Erase;
+}
+
+EchoedLine ReviewPages(const ScreenStyle& style, ConversationEvents& events) {
+  TextScreen& screen = Screen();
+  if (style.PagesOnDemand) {
+    screen.SetForeground(kWhite);
     screen.PrintText(CentreText("Not Available!"), Ending::NewLine);
-    screen.SetForeground(state.UserColour);
-    // Ends early: the echo and the message stay on screen.
-    state.KeepEcho = false;
-    throw BackToLoopHead{};
+    screen.SetForeground(style.UserColour);
+    return EchoedLine::Keep;   // the echo and the message stay on screen
   }
   for (int page = 0; page < kPageCount; ++page) {
     screen.SetPages(-1, page);
-    state.Events->WaitingForKey();
-    WaitForOneKey();
+    WaitForOneKey(events, KeyWait::Page);
   }
-  screen.SetPages(1, 1);
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetPages(kConversationPage, kConversationPage);
+  screen.SetColour(style.UserColour, style.BackColour);
+  return EchoedLine::Erase;
 }
 
-void ClearScreen(ConversationState& state) {
+EchoedLine ClearScreen(const ScreenStyle& style) {
   TextScreen& screen = Screen();
   // The text window is normally the conversation window already; when the
   // loop clears a screen whose cursor went past it, it may not be.
   SetConversationWindow();
   screen.ClearTextWindow();
   DrawScreenFrame();
-  screen.SetColour(state.UserColour, state.BackColour);
-  state.EchoRow = 4;
+  screen.SetColour(style.UserColour, style.BackColour);
+  return EchoedLine::Replace;
 }
 
 }  // namespace kivo

@@ -1,15 +1,16 @@
 // "##", "#LIST", "#VER", "#?", "#SCREENS", "#CLS".
 #pragma once
 
-#include "engine/conversation.h"
+#include "engine/conversation_state.h"
+#include "shell/dispatcher.h"
 
 namespace kivo {
 
-void ShowWordCounts(ConversationState& state);
-void ListWords(ConversationState& state);
-void ShowVersion(ConversationState& state);
-void ShowHelp(ConversationState& state);
-void ReviewPages(ConversationState& state);
-void ClearScreen(ConversationState& state);
+EchoedLine ShowWordCounts(const VocabularyState& vocabulary, const ScreenStyle& style);
+EchoedLine ListWords(const VocabularyState& vocabulary, const ScreenStyle& style, ConversationEvents& events);
+EchoedLine ShowVersion(const ScreenStyle& style, ConversationEvents& events);
+EchoedLine ShowHelp(const ScreenStyle& style, ConversationEvents& events);
+EchoedLine ReviewPages(const ScreenStyle& style, ConversationEvents& events);
+EchoedLine ClearScreen(const ScreenStyle& style);
 
 }  // namespace kivo

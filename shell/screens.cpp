@@ -13,14 +13,16 @@ const char* const kTitle = "Kivotalk - KIVO";
 // message that ShowNoticeMessage puts in the same row: the notice box is
 // redrawn without clearing that row first.
 const char* const kNoticeLine = "Kivotalk learns from what you type.  Type #? for the command list.";
+const char* const kPressAnyKey = "Press any key...";
 
 namespace {
+
+constexpr int kVersionPageKeyRow = 20;   // where the version page says "Press any key..."
 
 constexpr unsigned char kTopLeft = 0xC9, kHorizontal = 0xCD, kTopRight = 0xBB, kSide = 0xBA,
                         kBottomLeft = 0xC8, kBottomRight = 0xBC;
 
 constexpr const char* kVersionBox = "Version " KIVO_VERSION;
-constexpr const char* kPressAnyKey = "Press any key...";
 constexpr const char* kHelpHeading = "K I V O   H e l p";
 
 // The version page's notices: one in green, two in grey, one in magenta.
@@ -56,11 +58,11 @@ void NewLines(int count) {
 
 }  // namespace
 
-void SetTitleWindow() { Screen().SetTextWindow(1, 4); }
-void SetConversationWindow() { Screen().SetTextWindow(4, 22); }
-void SetNoticeWindow() { Screen().SetTextWindow(23, 25); }
+void SetTitleWindow() { Screen().SetTextWindow(kTitleTop, kTitleBottom); }
+void SetConversationWindow() { Screen().SetTextWindow(kConversationTop, kConversationBottom); }
+void SetNoticeWindow() { Screen().SetTextWindow(kNoticeTop, kNoticeBottom); }
 
-int MainPage(const ConversationState& state) { return state.PagesOnDemand ? 2 : 1; }
+int MainPage(const ScreenStyle& style) { return style.PagesOnDemand ? kVersionPage : kConversationPage; }
 
 std::string CentreText(const std::string& text) {
   // 39 - n/2 rounded half to even (the default rounding mode of nearbyint).
@@ -88,7 +90,7 @@ void DrawFramedLine(const std::string& text) {
 void DrawScreenFrame() {
   TextScreen& screen = Screen();
   SetTitleWindow();
-  screen.SetForeground(15);
+  screen.SetForeground(kWhite);
   DrawFramedLine(kTitle);
   SetNoticeWindow();
   DrawFramedLine(kNoticeLine);
@@ -103,101 +105,101 @@ void ClearConversation(int background) {
   // The notice frame overwrites its borders and the start of row 24; the
   // notice line is long enough to cover any message that stood there.
   SetNoticeWindow();
-  screen.SetColour(15, background);
+  screen.SetColour(kStatusColour, background);
   DrawFramedLine(kNoticeLine);
   SetConversationWindow();
 }
 
-void ShowNoticeMessage(const ConversationState& state, const std::string& text, int foreground) {
+void ShowNoticeMessage(const ScreenStyle& style, const std::string& text, int foreground) {
   TextScreen& screen = Screen();
   SetNoticeWindow();
-  screen.SetColour(foreground, state.BackColour);
+  screen.SetColour(foreground, style.BackColour);
   screen.ClearTextWindow();
   DrawFramedLine(text);
 }
 
-void SetUpScreens(ConversationState& state) {
+void SetUpScreens(const ScreenStyle& style) {
   TextScreen& screen = Screen();
   screen.OpenScreen();
   // Every page gets the frame. Page 0 is cleared whole (the text window is
   // still the whole screen); the later pages only in rows 4-22, so the cells
   // of rows 2 and 24 beyond the centred texts stay black there.
   for (int page = 0; page < kPageCount; ++page) {
-    screen.SetPages(page, 1);
-    screen.SetBackground(state.BackColour);
+    screen.SetPages(page, kConversationPage);
+    screen.SetBackground(style.BackColour);
     screen.ClearTextWindow();
     DrawScreenFrame();
   }
 
-  const int mainPage = MainPage(state);
+  const int mainPage = MainPage(style);
   screen.SetPages(mainPage, mainPage);
-  screen.SetBackground(state.BackColour);
+  screen.SetBackground(style.BackColour);
   screen.ClearTextWindow();
   DrawScreenFrame();
-  screen.SetForeground(7);
+  screen.SetForeground(kGrey);
 
-  if (!state.PagesOnDemand) {
-    screen.SetPages(2, -1);
-    DrawVersionPage(state);
-    screen.SetPages(3, -1);
-    DrawHelpPage(state, false);
+  if (!style.PagesOnDemand) {
+    screen.SetPages(kVersionPage, -1);
+    DrawVersionPage(style);
+    screen.SetPages(kHelpPage, -1);
+    DrawHelpPage(style, false);
   }
   screen.SetPages(mainPage, mainPage);
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(style.UserColour, style.BackColour);
   SetConversationWindow();
 }
 
-void DrawVersionPage(const ConversationState& state) {
+void DrawVersionPage(const ScreenStyle& style) {
   TextScreen& screen = Screen();
-  screen.SetColour(15, state.BackColour);
+  screen.SetColour(kWhite, style.BackColour);
   screen.ClearTextWindow();
   DrawFramedLine(kTitle);   // rows 4-6: the title shows twice on this page
   NewLines(1);
 
-  screen.SetForeground(14);
+  screen.SetForeground(kYellow);
   DrawFramedLine(kVersionBox);   // rows 8-10
 
-  screen.SetForeground(10);
+  screen.SetForeground(kLightGreen);
   NewLines(2);
   PrintCentredLine(kVersionNoticeGreen);   // row 13
   NewLines(1);
 
-  screen.SetForeground(7);
+  screen.SetForeground(kGrey);
   PrintCentredLine(kVersionNoticeGrey1);   // row 15
   PrintCentredLine(kVersionNoticeGrey2);   // row 16
   NewLines(1);
 
-  screen.SetForeground(13);
+  screen.SetForeground(kLightMagenta);
   PrintCentredLine(kVersionNoticeMagenta);   // row 18
 
-  screen.MoveCursor(20, 1);
-  screen.SetForeground(12);
+  screen.MoveCursor(kVersionPageKeyRow, 1);
+  screen.SetForeground(kLightRed);
   PrintCentredLine(kPressAnyKey);
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(style.UserColour, style.BackColour);
 }
 
-void DrawHelpPage(const ConversationState& state, bool onDemand) {
+void DrawHelpPage(const ScreenStyle& style, bool onDemand) {
   TextScreen& screen = Screen();
-  screen.SetColour(state.UserColour, state.BackColour);
+  screen.SetColour(style.UserColour, style.BackColour);
   screen.ClearTextWindow();
 
   // 24 rows of text in a 19-row window: the heading frame and the two empty
   // rows below it scroll out, leaving the entries in rows 4-15.
-  screen.SetForeground(15);
+  screen.SetForeground(kWhite);
   DrawFramedLine(kHelpHeading);
   NewLines(2);
 
-  screen.SetForeground(11);
+  screen.SetForeground(kLightCyan);
   for (const char* entry : kHelpEntries) PrintCentredLine(entry);
   PrintCentredLine(onDemand ? kHelpNewOnDemand : kHelpNewPrepared);
 
-  screen.SetForeground(12);
+  screen.SetForeground(kLightRed);
   NewLines(2);
   PrintCentredLine(kHelpQuit);
   NewLines(2);
 
-  screen.MoveCursor(23, 1);   // outside the conversation window: ignored
-  screen.SetForeground(14);
+  screen.MoveCursor(kNoticeTop, 1);   // outside the conversation window: ignored
+  screen.SetForeground(kYellow);
   PrintCentredLine(kPressAnyKey);
 }
 

@@ -33,14 +33,6 @@ constexpr std::size_t kUniqueLetters = 6;
 // creation of its temporary and its lock are given up for new ones.
 constexpr int kNamingAttempts = 8;
 
-// The folder part of a path ("." when it has none).
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The save in progress. Made once and never destroyed, so that it is still
 // there for the exit handler whatever else the exit has torn down.
 struct UnfinishedSave {
@@ -157,6 +149,13 @@ int CreateLockedTemporary(std::string& pattern) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 std::optional<std::string> SaveTargetOf(const std::string& name) {
   std::string path = name;

@@ -29,6 +29,9 @@ int CreateUnfinishedTemporary(const std::string& target, std::string& temporary)
 
 enum class Replacing { Allowed, Never };
 
+// The folder part of a path: "." when it has none, "/" for the root.
+std::string FolderOf(const std::string& path);
+
 // Puts the finished temporary in the place of `target`. With
 // Replacing::Never a file that is there by then is left alone. Returns 0,
 // or the errno of the failure (EEXIST: a file appeared at the target); the

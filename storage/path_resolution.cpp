@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "console/ascii.h"
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 
 namespace kivo {
+
+std::string ApplyDefaultExtension(const std::string& name) {
+  std::string upper = AsciiUpperCase(name);
+  std::size_t tail = upper.size() < 4 ? upper.size() : 4;
+  if (upper.find('.', upper.size() - tail) == std::string::npos) upper += ".KV";
+  return upper;
+}
 
 namespace {
 

@@ -18,6 +18,10 @@
 
 namespace kivo {
 
+// The naming rule of vocabulary files: the name upper-cased, and ".KV" added
+// when its last four characters hold no ".".
+std::string ApplyDefaultExtension(const std::string& name);
+
 // The path to open for `typed`. `ruled` is the same name after the naming
 // rule: the same letters apart from case, perhaps with an extension added
 // at the end (the as-typed spelling then ends with that extension too).

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "console/numbers.h"
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 #include "storage/atomic_save.h"
 #include "storage/interrupted_calls.h"
 
@@ -59,14 +59,6 @@ constexpr std::array<unsigned char, 256> kTextStops = [] {
   stops['\n'] = stops['\r'] = stops[','] = stops['"'] = stops[0x1A] = 1;
   return stops;
 }();
-
-// The folder part of a path ("." when it has none) and the rest.
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The permission bits a newly created file gets: those of the file it
 // replaces, or what the process's file-creation mask allows.
@@ -490,15 +482,15 @@ void RecordFile::WriteTextField(std::string_view text, bool last) {
 
 void RecordFile::EndRecord() { Put("\r\n"); }
 
-void RecordFile::PrintToFile(std::string_view text, Ending ending) {
+void RecordFile::PrintToFile(std::string_view text, LineEnding ending) {
   Put(text);
   switch (ending) {
-    case Ending::Stay:
+    case LineEnding::Stay:
       break;
-    case Ending::NewLine:
+    case LineEnding::NewLine:
       Put("\r\n");
       break;
-    case Ending::NextZone: {
+    case LineEnding::NextZone: {
       // Zones are 14 columns wide; the next one begins at column Z.
       std::size_t zone = (lineLength_ + 14) / 14 * 14 + 1;
       Put(std::string(zone - (lineLength_ + 1), ' '));
@@ -513,7 +505,5 @@ bool FileExists(const std::string& name) {
   struct stat info {};
   return !name.empty() && stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
-
-bool DeleteFile(const std::string& name) { return !name.empty() && unlink(name.c_str()) == 0; }
 
 }  // namespace kivo

@@ -29,12 +29,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"   // Ending
 #include "storage/atomic_save.h"   // Replacing
 
 namespace kivo {
 
 enum class FileMode { Input, Output, Append };
+
+// What follows a text printed to a file: nothing, CR LF, or blanks up to the
+// next 14-column print zone.
+enum class LineEnding { Stay, NewLine, NextZone };
 
 class RecordFile {
  public:
@@ -66,7 +69,6 @@ class RecordFile {
   // dropped and an Output file's temporary is removed. For error handling.
   void Discard();
   bool IsOpen() const;
-  FileMode Mode() const { return mode_; }
 
   bool AtEnd();
   // Input: reads the rest of the file into memory, so that a text can be
@@ -88,7 +90,7 @@ class RecordFile {
   void WriteIntegerField(long long value, bool last);
   void WriteTextField(std::string_view text, bool last);
   void EndRecord();
-  void PrintToFile(std::string_view text, Ending ending);
+  void PrintToFile(std::string_view text, LineEnding ending);
 
  private:
   struct ItemMarks {
@@ -133,6 +135,5 @@ class RecordFile {
 
 // True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& name);
-bool DeleteFile(const std::string& name);
 
 }  // namespace kivo

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/random_clock.h"
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 #include "storage/interrupted_calls.h"
 #include "storage/vocabulary_file.h"
 
@@ -170,21 +170,6 @@ std::string RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
   return {};
 }
 
-// Writes a recovery file of the tables when they hold unkept words, and
-// remembers them as kept. Returns its path, or "" when none was needed;
-// throws std::runtime_error with the reason when it could not be written.
-fs::path KeepNow(ConversationState& state) {
-  if (!state.KeepsRecoveryFiles || !state.Kept.HasUnkeptWords(state.WordTable, state.QuestionWordTable)) return {};
-  std::string pruning;
-  fs::path folder = RecoveryFolder();
-  fs::path path = WriteRecoveryFile(folder, state.WordTable, state.QuestionWordTable, &pruning);
-  state.Kept.Remember(state.WordTable, state.QuestionWordTable);
-  if (!pruning.empty()) {
-    state.ExitNotices.push_back("old recovery files in " + folder.string() + " could not be listed: " + pruning);
-  }
-  return path;
-}
-
 }  // namespace
 
 fs::path RecoveryFolder() {
@@ -222,25 +207,6 @@ fs::path WriteRecoveryFile(const fs::path& folder, const VocabularyTable& words,
     return path;
   }
   throw std::runtime_error("no free name");
-}
-
-std::string KeepUnsavedWords(ConversationState& state) {
-  try {
-    return KeepNow(state).string();
-  } catch (const std::exception& error) {
-    fs::path folder = RecoveryFolder();
-    std::string where = folder.empty() ? std::string("a recovery file") : folder.string();
-    state.ExitNotices.push_back("unsaved words could not be kept in " + where + ": " + error.what());
-  }
-  return {};
-}
-
-void KeepUnsavedWordsOrStop(ConversationState& state) {
-  try {
-    KeepNow(state);
-  } catch (const std::exception&) {
-    RaiseError(kErrorDeviceIo);
-  }
 }
 
 }  // namespace kivo

@@ -1,7 +1,8 @@
 // Recovery files: the words a session learned and never saved, written as an
 // ordinary vocabulary file when the program ends (and before "#NEW" or a
 // "#LOAD" replaces them), so that nothing typed is lost to "#QUIT", a closed
-// terminal or a signal.
+// terminal or a signal. Which words are unsaved is the program's to know
+// (shell/unsaved_words.h); here is only where and how they are written.
 //
 // They live in $XDG_STATE_HOME/kivotalk/ (~/.local/state/kivotalk/ when that
 // is not set), named RECOVERED-YYYYMMDD-HHMMSS.KV after the local time, with
@@ -13,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/conversation.h"
+#include "engine/vocabulary.h"
 
 namespace kivo {
 
@@ -33,16 +34,5 @@ std::filesystem::path NewestRecoveryFile(const std::filesystem::path& folder, st
 // removal afterwards is no failure: `pruningProblem`, when given, says why.
 std::filesystem::path WriteRecoveryFile(const std::filesystem::path& folder, const VocabularyTable& words,
                                         const VocabularyTable& questions, std::string* pruningProblem = nullptr);
-
-// Writes a recovery file when recovery is on and the tables hold words not
-// loaded, saved or kept yet; remembers them as kept. Returns the new file's
-// path, or "" when none was written. Never throws: a failure becomes an
-// exit notice.
-std::string KeepUnsavedWords(ConversationState& state);
-
-// The same before a command that replaces the tables ("#LOAD", "#NEW"), so
-// that the command can stop: raises 57 when the words could not be kept,
-// leaving them in the tables to be saved.
-void KeepUnsavedWordsOrStop(ConversationState& state);
 
 }  // namespace kivo

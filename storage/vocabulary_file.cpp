@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 
 namespace kivo {
 
@@ -67,8 +67,8 @@ void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const Vocab
   WriteRows(file, questions, afterRow);
   file.EndRecord();
   auto [time, date] = stamp();
-  file.PrintToFile(time, Ending::NextZone);
-  file.PrintToFile(date, Ending::NewLine);
+  file.PrintToFile(time, LineEnding::NextZone);
+  file.PrintToFile(date, LineEnding::NewLine);
 }
 
 void WriteVocabulary(RecordFile& file, const VocabularyTable& words, const VocabularyTable& questions,

@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/random_clock.h"
 #include "console/text_screen.h"
+#include "engine/commands.h"
 #include "engine/conversation.h"
 #include "engine/startup.h"
 #include "support.h"
@@ -26,7 +27,10 @@ class ProgramSession {
     Keyboard().Reset();
     Keyboard().SetStarveHandler([this] { FeedOneKey(); });
     Type(keys);
-    StartUp(state, commandLine);
+    StartOptions options;
+    options.DosOptions = commandLine;
+    options.KeepRecoveryFiles = false;
+    StartUp(state, options, ConversationCommands());
   }
   ~ProgramSession() { Keyboard().SetStarveHandler(nullptr); }
   ProgramSession(const ProgramSession&) = delete;
@@ -46,7 +50,7 @@ class ProgramSession {
   }
 
   // One turn of the loop.
-  void Turn() { ConversationTurn(state); }
+  void Turn() { ConversationTurn(state, ConversationCommands()); }
 
   // Types the line and Enter, and runs one turn (the turn that reads it).
   void Say(const std::string& line) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "engine/commands.h"
+#include "shell/dispatcher.h"
 #include "shell/edit_commands.h"
 #include "shell/screens.h"
 #include "tests/headless_runner.h"
@@ -125,12 +127,12 @@ TEST(CorrectWord, ReplacesTheTextOfTheWordFound) {
   session.Say("are you helo?");
   session.Type("#CORRECT\rhelo\rhello\r");
   session.Turn();
-  EXPECT_EQ(session.state.WordTable.Row(1).Word, "HELLO");
-  EXPECT_EQ(session.state.WordTable.Row(1).Links, "2|");   // flags and links stay
-  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HELO");
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Word, "HELLO");
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Links, "2|");   // flags and links stay
+  EXPECT_EQ(session.state.Vocabulary.QuestionWordTable.Row(3).Word, "HELO");
   session.Type("#CORRECT\rhelo\rhullo\r");
   session.Turn();
-  EXPECT_EQ(session.state.QuestionWordTable.Row(3).Word, "HULLO");
+  EXPECT_EQ(session.state.Vocabulary.QuestionWordTable.Row(3).Word, "HULLO");
 }
 
 TEST(CorrectWord, AWordNotFoundEndsEarlyAndStaysOnScreen) {
@@ -181,7 +183,7 @@ void ChangeColoursAfterHello(ProgramSession& session, const std::string& answers
 
 // The program's, the user's and the background colour.
 std::array<int, 3> ColoursOf(const ConversationState& state) {
-  return {state.ProgramColour, state.UserColour, state.BackColour};
+  return {state.Style.ProgramColour, state.Style.UserColour, state.Style.BackColour};
 }
 
 TEST(ChangeColours, ShowsTheColoursAndKeepsTheScreenWhenTheBackgroundStays) {
@@ -275,7 +277,6 @@ TEST(ErrorCommand, AnyTwoCharactersAreReported) {
       session.Type(std::string("#ERROR") + a + b + "\r" + "k");
       session.Turn();
       ASSERT_EQ(Screen().CursorRow(), 4);
-      ASSERT_FALSE(session.state.KeepEcho);
     }
   }
   EXPECT_FALSE(session.KeysLeft());
@@ -316,7 +317,7 @@ TEST(Pages, ScreensIsNotAvailableWithPagesOnDemand) {
 TEST(Pages, ClsEmptiesTheWindowAndRedrawsTheFrames) {
   ProgramSession session;
   session.Say("hello");
-  ShowNoticeMessage(session.state, "Saveing...", 12);
+  ShowNoticeMessage(session.state.Style, "Saveing...", 12);
   SetConversationWindow();
   session.Say("#CLS");
   EXPECT_FALSE(session.KeysLeft());
@@ -324,7 +325,28 @@ TEST(Pages, ClsEmptiesTheWindowAndRedrawsTheFrames) {
   for (int row = 4; row <= 22; ++row) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
   EXPECT_EQ(page.At(24, 2 + static_cast<int>(CentreText(kNoticeLine).size()) - 1).foreground, 15);
   EXPECT_EQ(Screen().CursorRow(), 4);
-  EXPECT_EQ(Screen().Foreground(), session.state.UserColour);
+  EXPECT_EQ(Screen().Foreground(), session.state.Style.UserColour);
+}
+
+// A line names the command whose word it begins with, so no word may begin
+// another: the table refuses such a pair when it is made, whichever comes
+// first.
+TEST(CommandTable, RefusesAWordThatBeginsAnother) {
+  auto body = [](ConversationState&, std::string_view) { return EchoedLine::Keep; };
+  EXPECT_THROW(CommandTable({{"#CO", body}, {"#COPY", body}}), std::logic_error);
+  EXPECT_THROW(CommandTable({{"#COPY", body}, {"#CO", body}}), std::logic_error);
+  EXPECT_THROW(CommandTable({{"#LIST", body}, {"#LIST", body}}), std::logic_error);
+  EXPECT_THROW(CommandTable({{"LIST", body}}), std::logic_error);
+  const CommandTable table({{"#COPY", body}, {"#COLOUR", body}});
+  EXPECT_EQ(table.Find("#COLOURS 1")->word, "#COLOUR");
+  EXPECT_EQ(table.Find("#COL"), nullptr);
+  // The program's own table is made without a complaint, and finds each of its words.
+  for (const char* word : {"#COLOUR", "#COPY", "#TEXT", "#CORRECT", "##", "#LOAD", "#SAVE", "#ERROR", "#SCREENS",
+                           "#QUIT", "#VER", "#NEW", "#CLS", "#?", "#LIST"}) {
+    const Command* command = ConversationCommands().Find(std::string(word) + " ");
+    ASSERT_NE(command, nullptr) << word;
+    EXPECT_EQ(command->word, word);
+  }
 }
 
 }  // namespace

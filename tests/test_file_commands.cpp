@@ -20,7 +20,8 @@
 #include "headless_runner.h"
 #include "program_session.h"
 #include "shell/screens.h"
-#include "storage/load_save.h"
+#include "shell/progress.h"
+#include "storage/path_resolution.h"
 #include "support.h"
 
 namespace kivo {
@@ -458,7 +459,7 @@ class FileCommandsSessionTest : public FileCommandsTest {
 TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossCommands) {
   Write("BRAIN.KV", "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
   e2e::ProgramSession session;
-  session.state.PauseCount = 0;   // no pacing needed here
+  session.state.Files.Pace.PauseCount = 0;   // no pacing needed here
   session.Type("#save\rbrain\rn");
   session.RunUntilOutOfKeys();
   Page page = Screen().CopyVisiblePage();
@@ -466,27 +467,27 @@ TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossC
   EXPECT_EQ(e2e::ProgramSession::RowText(page, 5), "Overwrite? (Y/N) N");
   EXPECT_EQ(page.At(4, 1).foreground, 12);
   EXPECT_EQ(page.At(5, 18).foreground, 12);
-  EXPECT_EQ(page.At(4, 1).background, session.state.BackColour);
-  EXPECT_EQ(session.state.ProgressPhase, 1);
+  EXPECT_EQ(page.At(4, 1).background, session.state.Style.BackColour);
+  EXPECT_EQ(session.state.Files.ProgressPhase, 1);
 
   // Y: the one row saved turns the indicator once, from its first phase.
   session.Type("hi\r#save\rbrain\ry");
   session.RunUntilOutOfKeys();
-  EXPECT_EQ(session.state.ProgressPhase, 2);
+  EXPECT_EQ(session.state.Files.ProgressPhase, 2);
   session.Type("#load\rbrain\r");
   session.RunUntilOutOfKeys();
-  EXPECT_EQ(session.state.ProgressPhase, 3);
+  EXPECT_EQ(session.state.Files.ProgressPhase, 3);
 
   // Each step draws the phase's character at row 24, column 45.
   SetNoticeWindow();
   std::string drawn;
   for (int step = 0; step < 5; ++step) {
-    ProgressSpinner(session.state);
+    ProgressSpinner(session.state.Files);
     drawn += static_cast<char>(Screen().CopyVisiblePage().At(24, 45).glyph);
   }
   EXPECT_EQ(drawn, "-\\|/-");
-  EXPECT_EQ(session.state.ProgressPhase, 4);
-  EXPECT_EQ(session.state.Handling, ErrorHandling::General);
+  EXPECT_EQ(session.state.Files.ProgressPhase, 4);
+  EXPECT_EQ(session.state.Files.Handling, ErrorHandling::General);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/program_end.h"
 #include "engine/reply.h"
 #include "engine/startup.h"
+#include "shell/progress.h"
 #include "shell/screens.h"
 #include "tests/headless_runner.h"
 #include "tests/program_session.h"
@@ -61,21 +62,21 @@ TEST(Conversation, LearnsAndAnswersTypedLines) {
 TEST(Conversation, TurnDetailsInProcess) {
   ProgramSession session;
   session.Say("");   // nothing known: the no-words reply, nothing learned
-  EXPECT_EQ(session.state.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.WordTable.Count(), 0);
+  EXPECT_EQ(session.state.Turn.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Count(), 0);
 
   // Only a-z are upper-cased; every other byte is kept.
   session.Say("caf\x82 na\xefve");
-  ASSERT_EQ(session.state.WordTable.Count(), 2);
-  EXPECT_EQ(session.state.WordTable.Row(1).Word, "CAF\x82");
-  EXPECT_EQ(session.state.WordTable.Row(2).Word, "NA\xEFVE");
+  ASSERT_EQ(session.state.Vocabulary.WordTable.Count(), 2);
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Word, "CAF\x82");
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(2).Word, "NA\xEFVE");
   EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
 
   // An empty line with words known is answered from them and teaches nothing.
   session.Say("");
-  EXPECT_EQ(session.state.WordTable.Count(), 2);
-  EXPECT_NE(session.state.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.FileName, "");
+  EXPECT_EQ(session.state.Vocabulary.WordTable.Count(), 2);
+  EXPECT_NE(session.state.Turn.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.state.Files.FileName, "");
 }
 
 TEST(Conversation, CommandsAreUpperCasedBeforeDispatch) {
@@ -132,10 +133,11 @@ TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
       {"/L:A/L:B", "A", false},
   };
   for (const Case& c : cases) {
-    ConversationState state;
-    ScanCommandLine(c.line, state);
-    EXPECT_EQ(state.FileName, c.fileName) << c.line;
-    EXPECT_EQ(state.PagesOnDemand, c.onDemand) << c.line;
+    FileSession files;
+    ScreenStyle style;
+    ScanCommandLine(c.line, files, style);
+    EXPECT_EQ(files.FileName, c.fileName) << c.line;
+    EXPECT_EQ(style.PagesOnDemand, c.onDemand) << c.line;
   }
 }
 
@@ -144,12 +146,11 @@ TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
 // may come out shorter by one count, a ten-thousandth of the measured time;
 // the upper bound leaves room for a busy machine.
 TEST(CommandLine, CalibrationPacesEachRecordToAboutThreeHundredthsOfASecond) {
-  ConversationState state;
-  CalibrateSpeed(state);
-  if (state.PauseCount == 0) GTEST_SKIP() << "no measurable time: no pause";
-  EXPECT_LE(state.PauseCount, 2147483647);
+  const Pacing pace = CalibrateSpeed();
+  if (pace.PauseCount == 0) GTEST_SKIP() << "no measurable time: no pause";
+  EXPECT_LE(pace.PauseCount, 2147483647);
   const auto start = std::chrono::steady_clock::now();
-  PacingPause(state);
+  PacingPause(pace);
   const std::chrono::duration<double> paused = std::chrono::steady_clock::now() - start;
   EXPECT_GE(paused.count(), 0.029);
   EXPECT_LT(paused.count(), 1.0);

@@ -139,7 +139,7 @@ class ProgramHostTest : public support::ScratchFolderTest {
 
   static StartOptions Options() {
     StartOptions options;
-    options.fast = true;
+    options.Fast = true;
     return options;
   }
 };
@@ -192,7 +192,7 @@ class Recorder final : public ConversationEvents {
   void NoticeShown(const std::string& text, Notice kind) override {
     heard.push_back((kind == Notice::Error ? "error " : "notice ") + text);
   }
-  void WaitingForKey() override { heard.push_back("key wait"); }
+  void WaitingForKey(KeyWait) override { heard.push_back("key wait"); }
   void ProgramEnded(int status) override { heard.push_back("ended " + std::to_string(status)); }
 };
 

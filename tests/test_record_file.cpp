@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 #include "support.h"
 
 namespace kivo {
@@ -208,14 +208,14 @@ TEST_F(RecordFileTest, AtEndFollowsThePutBackByteAndTheEndMark) {
 TEST_F(RecordFileTest, PrintZonesAreFourteenColumns) {
   RecordFile file;
   file.Open(PathOf("zones.txt"), FileMode::Output);
-  file.PrintToFile("09:30:00", Ending::NextZone);   // 8 bytes: 6 blanks
-  file.PrintToFile("12-31-1999", Ending::NewLine);
-  file.PrintToFile("", Ending::NextZone);           // empty line: 14 blanks
-  file.PrintToFile("x", Ending::NewLine);
-  file.PrintToFile("abcdefghijklmn", Ending::NextZone);   // 14 bytes: a whole zone more
-  file.PrintToFile("abcdefghijklm", Ending::NextZone);    // then 13: one blank
-  file.PrintToFile("a\r\nbc", Ending::NextZone);          // the line restarts after CR LF
-  file.PrintToFile("", Ending::Stay);
+  file.PrintToFile("09:30:00", LineEnding::NextZone);   // 8 bytes: 6 blanks
+  file.PrintToFile("12-31-1999", LineEnding::NewLine);
+  file.PrintToFile("", LineEnding::NextZone);           // empty line: 14 blanks
+  file.PrintToFile("x", LineEnding::NewLine);
+  file.PrintToFile("abcdefghijklmn", LineEnding::NextZone);   // 14 bytes: a whole zone more
+  file.PrintToFile("abcdefghijklm", LineEnding::NextZone);    // then 13: one blank
+  file.PrintToFile("a\r\nbc", LineEnding::NextZone);          // the line restarts after CR LF
+  file.PrintToFile("", LineEnding::Stay);
   file.Close();
   EXPECT_EQ(ReadBytes("zones.txt"),
             "09:30:00      12-31-1999\r\n"
@@ -228,22 +228,19 @@ TEST_F(RecordFileTest, AppendAddsToTheEnd) {
   for (int i = 0; i < 2; ++i) {
     RecordFile file;
     file.Open(PathOf("log.dat"), FileMode::Append);
-    file.PrintToFile("HOW ARE YOU?", Ending::NewLine);
+    file.PrintToFile("HOW ARE YOU?", LineEnding::NewLine);
     file.Close();
   }
   EXPECT_EQ(ReadBytes("log.dat"), "old\r\nHOW ARE YOU?\r\nHOW ARE YOU?\r\n");
 }
 
-TEST_F(RecordFileTest, NamesExistAndAreDeleted) {
+TEST_F(RecordFileTest, OnlyFilesExist) {
   WriteBytes("here.kv", "x");
   fs::create_directory(PathOf("folder.kv"));
   EXPECT_TRUE(FileExists(PathOf("here.kv")));
   EXPECT_FALSE(FileExists(PathOf("missing.kv")));
   EXPECT_FALSE(FileExists(PathOf("folder.kv")));
   EXPECT_FALSE(FileExists(""));
-  EXPECT_TRUE(DeleteFile(PathOf("here.kv")));
-  EXPECT_FALSE(DeleteFile(PathOf("here.kv")));
-  EXPECT_FALSE(FileExists(PathOf("here.kv")));
 }
 
 TEST_F(RecordFileTest, OpenFailuresRaise53) {
@@ -294,7 +291,7 @@ TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {
   WriteBytes("brain.kv", "OLD CONTENT\r\n");
   RecordFile file;
   file.Open(PathOf("brain.kv"), FileMode::Output);
-  file.PrintToFile(std::string(200000, 'n'), Ending::NewLine);   // more than one buffer
+  file.PrintToFile(std::string(200000, 'n'), LineEnding::NewLine);   // more than one buffer
   EXPECT_EQ(ReadBytes("brain.kv"), "OLD CONTENT\r\n");
   file.Close();
   EXPECT_EQ(ReadBytes("brain.kv"), std::string(200000, 'n') + "\r\n");
@@ -302,7 +299,7 @@ TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {
 
   // Dropped before Close (an error report): the old file stays, no temporary.
   file.Open(PathOf("brain.kv"), FileMode::Output);
-  file.PrintToFile("half", Ending::Stay);
+  file.PrintToFile("half", LineEnding::Stay);
   file.Discard();
   EXPECT_EQ(ReadBytes("brain.kv"), std::string(200000, 'n') + "\r\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"brain.kv"});
@@ -311,7 +308,7 @@ TEST_F(RecordFileTest, OutputReplacesTheTargetOnlyAtClose) {
   {
     RecordFile scoped;
     scoped.Open(PathOf("brain.kv"), FileMode::Output);
-    scoped.PrintToFile("gone", Ending::NewLine);
+    scoped.PrintToFile("gone", LineEnding::NewLine);
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{"brain.kv"});
 }
@@ -352,7 +349,7 @@ TEST_F(RecordFileTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
     int raised = RaisedUnderSizeLimit(4096, [&] {
       RecordFile file;
       file.Open(PathOf("brain.kv"), FileMode::Output);
-      file.PrintToFile(std::string(size, 'w'), Ending::NewLine);
+      file.PrintToFile(std::string(size, 'w'), LineEnding::NewLine);
       file.Close();
     });
     if (size < 4096) {
@@ -372,7 +369,7 @@ TEST_F(RecordFileTest, AFullDiskFailsAnAppendWith57) {
   int raised = RaisedUnderSizeLimit(4096, [&] {
     RecordFile file;
     file.Open(PathOf("COMMENTS.DAT"), FileMode::Append);
-    file.PrintToFile(std::string(500, 'r'), Ending::NewLine);
+    file.PrintToFile(std::string(500, 'r'), LineEnding::NewLine);
     file.Close();
   });
   EXPECT_EQ(raised, kErrorDeviceIo);
@@ -383,7 +380,7 @@ TEST_F(RecordFileTest, AFullDiskFailsAnAppendWith57) {
 TEST_F(RecordFileTest, OutputThatMayNotReplaceLeavesAFileThatAppeared) {
   RecordFile file;
   file.Open(PathOf("new.kv"), FileMode::Output, Replacing::Never);
-  file.PrintToFile("mine", Ending::Stay);
+  file.PrintToFile("mine", LineEnding::Stay);
   WriteBytes("new.kv", "theirs");
   EXPECT_FALSE(file.Close());
   EXPECT_FALSE(file.IsOpen());
@@ -392,7 +389,7 @@ TEST_F(RecordFileTest, OutputThatMayNotReplaceLeavesAFileThatAppeared) {
 
   // Nothing appeared: the file is made as usual.
   file.Open(PathOf("other.kv"), FileMode::Output, Replacing::Never);
-  file.PrintToFile("mine", Ending::Stay);
+  file.PrintToFile("mine", LineEnding::Stay);
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadBytes("other.kv"), "mine");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"new.kv", "other.kv"}));
@@ -404,7 +401,7 @@ TEST_F(RecordFileTest, AnUnfinishedSaveLeavesNoTemporary) {
   WriteBytes("brain.kv", "OLD");
   RecordFile file;
   file.Open(PathOf("brain.kv"), FileMode::Output);
-  file.PrintToFile("new", Ending::Stay);
+  file.PrintToFile("new", LineEnding::Stay);
   ASSERT_EQ(Listing().size(), 2u);
   RemoveUnfinishedTemporaryFile();
   RemoveUnfinishedTemporaryFile();   // again: nothing more happens
@@ -417,7 +414,7 @@ TEST_F(RecordFileTest, AnUnfinishedSaveLeavesNoTemporary) {
     // Never closed nor destroyed: only the exit can tidy up.
     RecordFile& unfinished = *std::make_unique<RecordFile>().release();
     unfinished.Open(PathOf("brain.kv"), FileMode::Output);
-    unfinished.PrintToFile("half", Ending::Stay);
+    unfinished.PrintToFile("half", LineEnding::Stay);
     if (Listing().size() != 2) std::_Exit(1);   // no temporary was made
     std::exit(0);
   }
@@ -433,7 +430,7 @@ TEST_F(RecordFileTest, OutputThroughALinkReplacesTheLinkedFile) {
   fs::create_symlink("real.kv", PathOf("link.kv"));
   RecordFile file;
   file.Open(PathOf("link.kv"), FileMode::Output);
-  file.PrintToFile("new", Ending::Stay);
+  file.PrintToFile("new", LineEnding::Stay);
   file.Close();
   EXPECT_TRUE(fs::is_symlink(PathOf("link.kv")));
   EXPECT_EQ(ReadBytes("real.kv"), "new");

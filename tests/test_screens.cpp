@@ -132,14 +132,14 @@ TEST(NoticeBox, TheNoticeLineCoversEveryMessageShownThere) {
   ProgramSession session;
   for (const char* message : {"Communication-buffer overflow", "File not found : BRAIN.KV", "Saveing...",
                               "Path/File access error"}) {
-    ShowNoticeMessage(session.state, message, 12);
+    ShowNoticeMessage(session.state.Style, message, 12);
     EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText(message)));
-    ClearConversation(session.state.BackColour);
+    ClearConversation(session.state.Style.BackColour);
     EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText(kNoticeLine))) << message;
   }
   // A message is drawn on a cleared notice box: a shorter one leaves nothing of a longer one.
-  ShowNoticeMessage(session.state, "Communication-buffer overflow", 12);
-  ShowNoticeMessage(session.state, "Loading...", 15);
+  ShowNoticeMessage(session.state.Style, "Communication-buffer overflow", 12);
+  ShowNoticeMessage(session.state.Style, "Loading...", 15);
   EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText("Loading...")));
   EXPECT_EQ(Screen().CopyPage(1).At(24, 79).background, 1);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error_table.h"
+#include "console/error_numbers.h"
 #include "support.h"
 
 namespace kivo {

@@ -4,9 +4,8 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include "engine/conversation.h"
+#include "engine/program.h"
 #include "frontends/frontend.h"
-#include "storage/recovery_file.h"
 
 int main() {
   // A page has no parent process to inherit a file-creation mask from, and
@@ -22,37 +21,27 @@ extern "C" {
 // "Start again" after the program has ended: runs it afresh, without
 // reloading the page.
 EMSCRIPTEN_KEEPALIVE void kivo_web_start_again() {
-  if (!kivo::RunningWebProgramState()) kivo::RunWebProgram();
+  if (!kivo::RunningWebProgram()) kivo::RunWebProgram();
 }
 
 // Whether the conversation holds words that no file keeps yet.
 EMSCRIPTEN_KEEPALIVE int kivo_web_has_unsaved_words() {
-  const kivo::ConversationState* state = kivo::RunningWebProgramState();
-  return state && state->KeepsRecoveryFiles && state->Kept.HasUnkeptWords(state->WordTable, state->QuestionWordTable)
-             ? 1
-             : 0;
+  const kivo::ProgramRun* run = kivo::RunningWebProgram();
+  return run && run->HasUnsavedWords() ? 1 : 0;
 }
 
 // Keeps unsaved words in a recovery file, as the program does when it ends
 // (the page is being hidden or closed); 1 when one was written.
 EMSCRIPTEN_KEEPALIVE int kivo_web_keep_unsaved_words() {
-  kivo::ConversationState* state = kivo::RunningWebProgramState();
-  return state && !kivo::KeepUnsavedWords(*state).empty() ? 1 : 0;
+  kivo::ProgramRun* run = kivo::RunningWebProgram();
+  return run && run->KeepUnsavedWordsWhileRunning() ? 1 : 0;
 }
 
 // The page's "fast loading" setting (what --fast does), given at the first
 // key wait and whenever it changes: the pacing of loads and saves is left
 // out, or back as it was measured at start.
 EMSCRIPTEN_KEEPALIVE void kivo_web_set_fast_loading(int fast) {
-  static long long pacedCount = 0;
-  kivo::ConversationState* state = kivo::RunningWebProgramState();
-  if (!state) return;
-  if (fast) {
-    if (state->PauseCount > 0) pacedCount = state->PauseCount;
-    state->PauseCount = 0;
-  } else if (pacedCount > 0) {
-    state->PauseCount = pacedCount;
-  }
+  if (kivo::ProgramRun* run = kivo::RunningWebProgram()) run->SetFastLoading(fast != 0);
 }
 
 }  // extern "C"

@@ -1,14 +1,14 @@
-// "#TEXT": the command opens the file; the conversation loop then takes one
-// item per turn until the file is exhausted.
-#include "storage/text_import.h"
+#include "shell/import_command.h"
+
+#include <span>
 
 #include "console/ascii.h"
 #include "console/keyboard.h"
-#include "console/utf8.h"
 #include "console/text_screen.h"
-#include "shell/error_table.h"
+#include "console/utf8.h"
+#include "shell/file_errors.h"
+#include "shell/progress.h"
 #include "shell/screens.h"
-#include "storage/load_save.h"
 #include "storage/path_resolution.h"
 
 namespace kivo {
@@ -35,34 +35,35 @@ void ReadTextAsCp437(RecordFile& file) {
 
 }  // namespace
 
-void ImportText(ConversationState& state) {
+EchoedLine ImportText(ConversationState& state) {
   TextScreen& screen = Screen();
-  if (screen.CursorRow() > kLastRowBeforeClearing) ClearConversation(state.BackColour);
-  state.KeepEcho = true;
+  FileSession& files = state.Files;
+  if (screen.CursorRow() > kLastRowBeforeClearing) ClearConversation(state.Style.BackColour);
   screen.PrintEnding(Ending::NewLine);
-  state.ImportFileName = ReadLine("Text File to Load : ");
-  BeginFileCommand(state, state.ImportFileName);
-  state.OpenFile.Open(ResolvePath(state.ImportFileName), FileMode::Input);
-  ReadTextAsCp437(state.OpenFile);
-  state.ImportActive = true;
+  files.ImportFileName = ReadLine("Text File to Load : ");
+  BeginFileCommand(files, files.ImportFileName);
+  files.OpenFile.Open(ResolvePath(files.ImportFileName), FileMode::Input);
+  ReadTextAsCp437(files.OpenFile);
+  files.ImportActive = true;
   // The notice window stays set: the spinner and the no-words reply go there.
-  ShowNoticeMessage(state, "Loading...", 15);
+  ShowNoticeMessage(state.Style, "Loading...", kStatusColour);
   state.Events->NoticeShown("Loading...", ConversationEvents::Notice::Status);
-  screen.SetColour(state.UserColour, state.BackColour);
-  EndFileCommand(state);
+  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  EndFileCommand(files);
+  return EchoedLine::Keep;
 }
 
-bool ImportAtEnd(ConversationState& state) { return !state.OpenFile.IsOpen() || state.OpenFile.AtEnd(); }
+bool ImportAtEnd(FileSession& files) { return !files.OpenFile.IsOpen() || files.OpenFile.AtEnd(); }
 
-void FinishImport(ConversationState& state) {
-  state.OpenFile.Discard();
-  state.ImportActive = false;
-  ClearConversation(state.BackColour);
+void FinishImport(FileSession& files, const ScreenStyle& style) {
+  files.OpenFile.Discard();
+  files.ImportActive = false;
+  ClearConversation(style.BackColour);
 }
 
-const std::string& NextImportItem(ConversationState& state) {
-  const std::string& item = state.OpenFile.ReadTextItem();
-  ProgressSpinner(state);
+const std::string& NextImportItem(FileSession& files) {
+  const std::string& item = files.OpenFile.ReadTextItem();
+  ProgressSpinner(files);
   return item;
 }
 

@@ -1,4 +1,4 @@
-// Error numbers and their messages, and raising an error.
+// The machine's error numbers and their messages, and raising an error.
 #pragma once
 
 #include <string>
@@ -9,11 +9,6 @@ namespace kivo {
 struct RaisedError {
   int number;
 };
-
-// Thrown to go straight back to the loop head without the dispatcher's
-// tidying (a command that ends early, or the answer N to the overwrite
-// question).
-struct BackToLoopHead {};
 
 constexpr int kErrorSubscriptOutOfRange = 9;
 constexpr int kErrorFileNotFound = 53;

@@ -1,5 +1,5 @@
-// Error numbers and their messages.
-#include "shell/error_table.h"
+// The machine's error numbers and their messages.
+#include "console/error_numbers.h"
 
 #include <algorithm>
 #include <array>
