@@ -322,9 +322,9 @@ class WindowFrontend final : public Frontend {
       if (canvas_) SDL_FreeSurface(canvas_);
       canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, 32, surface->format->format);
       if (!canvas_) return;
-      for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = kPalette[static_cast<size_t>(i)];
-        colours_[static_cast<size_t>(i)] = SDL_MapRGB(canvas_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+      for (std::size_t i = 0; i < colours_.size(); ++i) {
+        std::uint32_t rgb = kPalette[i];
+        colours_[i] = SDL_MapRGB(canvas_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                                  static_cast<Uint8>(rgb));
       }
       shown_.Forget();
