@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "kivo_version.h"
+
 namespace kivo {
 
 const char* const kUsage =
@@ -38,7 +40,7 @@ const char* const kUsage =
     "At the prompt, type #? for the list of commands and #QUIT to end.\n"
     "See man kivo for every command and key.\n";
 
-const char* const kVersion = "kivo 2.4\n";
+const char* const kVersion = "kivo " KIVO_VERSION "\n";
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "kivo_version.h"
 
 namespace kivo {
 
@@ -21,7 +22,7 @@ constexpr int kVersionPageKeyRow = 20;   // where the version page says "Press a
 constexpr unsigned char kTopLeft = 0xC9, kHorizontal = 0xCD, kTopRight = 0xBB, kSide = 0xBA,
                         kBottomLeft = 0xC8, kBottomRight = 0xBC;
 
-constexpr const char* kVersionBox = "Version 2.4";
+constexpr const char* kVersionBox = "Version " KIVO_VERSION;
 constexpr const char* kHelpHeading = "K I V O   H e l p";
 
 // The version page's notices: one in green, two in grey, one in magenta.

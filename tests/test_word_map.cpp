@@ -182,7 +182,7 @@ TEST(WordMap, GraphvizDrawsEveryWordAsItIs) {
   for (std::size_t n; (n = std::fread(block, 1, sizeof block, dot)) > 0;) svg.append(block, n);
   int status = pclose(dot);
   support::RemoveScratchFolder(folder);
-  ASSERT_EQ(status, 0) << "dot -Tsvg failed (graphviz is installed by scripts/install-deps):\n" << svg;
+  ASSERT_EQ(status, 0) << "dot -Tsvg failed (graphviz is installed by scripts/install_deps):\n" << svg;
 
   std::vector<std::string> expected;
   for (const auto& [word, shown] : cases) expected.push_back(shown);
