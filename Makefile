@@ -19,7 +19,7 @@ WERROR ?= OFF
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install_deps
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=$(WERROR)
@@ -69,6 +69,7 @@ uninstall:
 	DESTDIR="$(DESTDIR_PATH)" MAKEFLAGS= cmake --build $(BUILD) --target uninstall
 
 package: build
+	@[ -f $(BUILD)/CPackConfig.cmake ] || { echo "make package: the package needs SDL2 and ncursesw for its two front-ends (scripts/install_deps)"; exit 1; }
 	cd $(BUILD) && cpack -G DEB
 
 # The web edition is built by Debian's emscripten, whose JavaScript optimizer
@@ -78,10 +79,10 @@ WEB ?= build-web
 WEB_ENV = NODE_PATH=$$(dpkg -L node-acorn | sed -n 's|/acorn/package.json$$||p')
 
 deps-bench:
-	@scripts/install-deps --bench
+	@scripts/install_deps --bench
 
 deps-web:
-	@scripts/install-deps --web
+	@scripts/install_deps --web
 
 web: deps-web
 	$(WEB_ENV) cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release -DKIVO_WEB_SITE=$(abspath $(WEB)) \
@@ -97,12 +98,11 @@ test-web: web
 	node tests/web/firefox_test.mjs $(WEB)
 
 SECONDS ?= 60
-FUZZ_TARGETS = fuzz_tokenizer fuzz_vocabulary_file fuzz_learner fuzz_line_input
 
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON -DKIVO_BENCH=OFF
-	cmake --build $(BUILD)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
-	fuzz/run.sh $(BUILD)-fuzz $(SECONDS) $(FUZZ_TARGETS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(BUILD)-fuzz $(SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-* $(WEB)

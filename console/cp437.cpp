@@ -62,8 +62,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // The bytes whose glyphs are not their own ASCII characters (1-31 and
 // 127-255), ordered by code point, then byte.
 struct GlyphByte {
-  char32_t codePoint;
-  std::uint8_t byte;
+  char32_t CodePoint;
+  std::uint8_t Byte;
   auto operator<=>(const GlyphByte&) const = default;
 };
 constexpr std::size_t kPictureBytes = 31 + 129;
@@ -91,8 +91,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   // found by a binary search: every such character of an imported UTF-8
   // text is looked up.
   const auto* found = std::lower_bound(kGlyphsInOrder.begin(), kGlyphsInOrder.end(), GlyphByte{codePoint, 0});
-  if (found == kGlyphsInOrder.end() || found->codePoint != codePoint) return std::nullopt;
-  return found->byte;
+  if (found == kGlyphsInOrder.end() || found->CodePoint != codePoint) return std::nullopt;
+  return found->Byte;
 }
 
 std::string Cp437ToUtf8(std::uint8_t byte) {

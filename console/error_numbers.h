@@ -7,7 +7,7 @@ namespace kivo {
 
 // An error on its way to the handling in force; caught at the loop head.
 struct RaisedError {
-  int number;
+  int Number;
 };
 
 constexpr int kErrorSubscriptOutOfRange = 9;

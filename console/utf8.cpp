@@ -104,17 +104,17 @@ bool AllWellFormedFrom(std::string_view bytes, std::size_t from) {
 
 DecodedUtf8 DecodeUtf8(std::string_view bytes) {
   DecodedUtf8 decoded;
-  decoded.text.reserve(bytes.size());
+  decoded.Text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
     char32_t codePoint = 0;
     bool complete = true;
     const int length = WellFormedAt(bytes, at, codePoint, complete);
     if (length == 0) {
-      decoded.valid = false;
+      decoded.Valid = false;
       ++at;
       continue;
     }
-    decoded.text += codePoint;
+    decoded.Text += codePoint;
     at += static_cast<std::size_t>(length);
   }
   return decoded;

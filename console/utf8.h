@@ -14,8 +14,8 @@ namespace kivo {
 // forms, surrogates, code points past U+10FFFF, sequences cut short) are
 // skipped; the result says whether there were any.
 struct DecodedUtf8 {
-  std::u32string text;
-  bool valid = true;
+  std::u32string Text;
+  bool Valid = true;
 };
 DecodedUtf8 DecodeUtf8(std::string_view bytes);
 

@@ -10,6 +10,7 @@
 #include "engine/learner.h"
 #include "engine/reply.h"
 #include "shell/errors.h"
+#include "shell/file_errors.h"
 #include "shell/import_command.h"
 #include "shell/screens.h"
 
@@ -103,6 +104,15 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
   PrintReply(state);
 }
 
+// Sends a raised error to the handling in force (general or file).
+void HandleRaisedError(ConversationState& state, int number) {
+  if (state.Files.Handling == ErrorHandling::File) {
+    FileErrorHandler(state, number);
+  } else {
+    ReportError(state, number);
+  }
+}
+
 // Sends a raised error to the handling in force. Whatever happens while it is
 // reported, the loop head is reached with the general handling in force.
 void ReportAtLoopHead(ConversationState& state, int number) {
@@ -111,7 +121,7 @@ void ReportAtLoopHead(ConversationState& state, int number) {
   } catch (const RaisedError& again) {
     state.Files.Handling = ErrorHandling::General;
     try {
-      ReportError(state, again.number);
+      ReportError(state, again.Number);
     } catch (const RaisedError&) {
     }
   }
@@ -126,7 +136,7 @@ void ConversationTurn(ConversationState& state, const CommandTable& commands) {
   try {
     TurnBody(state, commands);
   } catch (const RaisedError& error) {
-    ReportAtLoopHead(state, error.number);
+    ReportAtLoopHead(state, error.Number);
   }
 }
 

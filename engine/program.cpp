@@ -46,7 +46,7 @@ void LoadKeptFile(VocabularyState& vocabulary, const std::string& path) {
   try {
     ReadVocabularyFile(path, vocabulary.WordTable, vocabulary.QuestionWordTable);
   } catch (const RaisedError& failure) {
-    throw std::runtime_error(path + ": " + ErrorText(failure.number));
+    throw std::runtime_error(path + ": " + ErrorText(failure.Number));
   }
   vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
 }
@@ -63,7 +63,7 @@ void SaveKeptFile(ConversationState& state, const std::string& path) {
     vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
   } catch (const RaisedError& failure) {
     file.Discard();
-    state.ExitNotices.push_back("the words could not be written to " + path + ": " + ErrorText(failure.number));
+    state.ExitNotices.push_back("the words could not be written to " + path + ": " + ErrorText(failure.Number));
   }
 }
 
@@ -117,7 +117,7 @@ void ProgramRun::Run() {
     throw ProgramEnd{0};
   } catch (const ProgramEnd& end) {
     FinishRun();
-    events_->ProgramEnded(end.status);
+    events_->ProgramEnded(end.Status);
     throw;
   } catch (...) {
     FinishRun();

@@ -10,7 +10,7 @@
 namespace kivo {
 
 struct ProgramEnd {
-  int status = 0;
+  int Status = 0;
 };
 
 // Runs `program` on the calling thread and turns the way it ended into an
@@ -21,7 +21,7 @@ inline int RunToExitStatus(const std::function<void()>& program, std::string& er
     program();
     return 0;
   } catch (const ProgramEnd& end) {
-    return end.status;
+    return end.Status;
   } catch (const std::exception& error) {
     errorText = error.what();
   } catch (...) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "kivo_version.h"
+
 namespace kivo {
 
 const char* const kUsage =
@@ -38,7 +40,7 @@ const char* const kUsage =
     "At the prompt, type #? for the list of commands and #QUIT to end.\n"
     "See man kivo for every command and key.\n";
 
-const char* const kVersion = "kivo 2.4\n";
+const char* const kVersion = "kivo " KIVO_VERSION "\n";
 
 namespace {
 
@@ -108,14 +110,14 @@ bool TakeMapOption(int argc, const char* const* argv, int& i, CommandLine& line)
   } else if (option == "--top") {
     // The number may be left out, and the next argument is then the file.
     std::optional<int> top = value ? ReadCount(value) : std::nullopt;
-    choice.top = top.value_or(kWordMapDefaultTop);
+    choice.Top = top.value_or(kWordMapDefaultTop);
     if (top) ++i;
   } else if (!value) {
     return Refuse(line, std::string(option) + " needs a value");
   } else if (option == "--around") {
-    choice.around = argv[++i];
+    choice.Around = argv[++i];
   } else if (std::optional<int> depth = ReadCount(value)) {
-    choice.depth = *depth;
+    choice.Depth = *depth;
     ++i;
   } else {
     return Refuse(line, "--depth needs a number of links, not " + std::string(value));

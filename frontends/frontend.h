@@ -4,6 +4,7 @@
 // file, the exit status and notices) is the host's (program_host.h).
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,13 @@ std::unique_ptr<Frontend> MakeLinesFrontend();
 // kivo-terminal.so, which the program loads with LoadFrontendModule.
 std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot);
 std::unique_ptr<Frontend> MakeTerminalFrontend(std::string& whyNot);
+// Without a named display (or a video driver asked for by SDL_VIDEODRIVER)
+// there is no window to try, and trying would only print the display
+// libraries' complaints: the window is declined with kNoDisplay.
+inline bool DisplayNamed() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+inline constexpr const char* kNoDisplay = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
 // The web edition (web_frontend.cpp, built by emscripten): runs the program
 // in the page and returns its exit status.
 int RunWebProgram();

@@ -9,7 +9,6 @@
 // even while it waits for input that has not come yet: Wake ends that wait.
 // The page is printed then too.
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -37,8 +36,8 @@ void PrintVisiblePage() {
 class HeadlessFrontend : public Frontend {
  public:
   void PageChanged() override {}
-  // Nothing to hear without a display; the beep is only counted.
-  void RingBell() override { ++beeps_; }
+  // Nothing to hear without a display.
+  void RingBell() override {}
   void Wake() override { input_.WakeUp(); }
   // The keys come from the program's own thread (Refill): nothing to watch here.
   void RunLoop(ProgramHost& host) override { host.WaitUntilStopping(); }
@@ -66,7 +65,6 @@ class HeadlessFrontend : public Frontend {
   }
 
   InputBytes input_;
-  std::atomic<long> beeps_{0};
 };
 
 }  // namespace

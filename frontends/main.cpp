@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,12 +18,10 @@
 
 namespace {
 
-// Without a display there is no window to try, and without a terminal on
-// both ends no terminal: the automatic choice then does not even load their
-// modules (and with them SDL2 or ncursesw). The modules check the same again.
-bool DisplayNamed() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
-}
+// Without a display there is no window to try (DisplayNamed), and without a
+// terminal on both ends no terminal: the automatic choice then does not even
+// load their modules (and with them SDL2 or ncursesw). The modules check the
+// same again.
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 // The front-end to run in: the one asked for, or the window, else the
@@ -33,7 +30,7 @@ bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   switch (choice) {
     case kivo::FrontendChoice::Window:
-      if (!DisplayNamed()) return {nullptr, "no display (DISPLAY and WAYLAND_DISPLAY are not set)"};
+      if (!kivo::DisplayNamed()) return {nullptr, kivo::kNoDisplay};
       return kivo::LoadFrontendModule(kivo::FrontendModule::Window);
     case kivo::FrontendChoice::Terminal:
       return kivo::LoadFrontendModule(kivo::FrontendModule::Terminal);
@@ -44,7 +41,7 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
     case kivo::FrontendChoice::Automatic:
       break;
   }
-  if (DisplayNamed()) {
+  if (kivo::DisplayNamed()) {
     auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window);
     if (window.frontend) return window;
     // A display was named, so a window was expected: say why there is none.
@@ -67,16 +64,16 @@ int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
   try {
     kivo::ReadVocabularyFile(kivo::ResolvePath(typed, named), *words, *questions);
   } catch (const kivo::RaisedError& error) {
-    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.number).c_str());
+    std::fprintf(stderr, "kivo: %s: %s\n", typed.c_str(), kivo::ErrorText(error.Number).c_str());
     return 1;
   }
-  const std::string typedAround = choice.around;
-  choice.around = kivo::WordFromUtf8(typedAround);
-  if (!choice.around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.around)) {
+  const std::string typedAround = choice.Around;
+  choice.Around = kivo::WordFromUtf8(typedAround);
+  if (!choice.Around.empty() && !kivo::VocabularyHolds(*words, *questions, choice.Around)) {
     std::fprintf(stderr, "kivo: %s does not hold the word %s\n", typed.c_str(), typedAround.c_str());
     return 1;
   }
-  if (choice.around.empty() && choice.top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
+  if (choice.Around.empty() && choice.Top == 0 && words->Count() + questions->Count() > kivo::kWordMapDefaultTop) {
     std::fprintf(stderr, "kivo: %d words make a dense map; --top draws the %d with most links\n",
                  words->Count() + questions->Count(), kivo::kWordMapDefaultTop);
   }

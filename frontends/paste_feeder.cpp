@@ -58,7 +58,7 @@ void PasteFeeder::AddKey(std::string key) {
 
 void PasteFeeder::Paste(std::u32string_view text) { Add(PastedKeys(text)); }
 
-void PasteFeeder::PasteUtf8(std::string_view text) { Paste(DecodeUtf8(text).text); }
+void PasteFeeder::PasteUtf8(std::string_view text) { Paste(DecodeUtf8(text).Text); }
 
 // Every hand-over to the key queue happens under the feeder's lock, so that
 // keys reach the queue in the order the feeder decided on: a typed key that

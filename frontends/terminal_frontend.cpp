@@ -45,6 +45,7 @@
 #include "frontends/frontend.h"
 #include "frontends/paste_feeder.h"
 #include "frontends/program_host.h"
+#include "frontends/shown_page.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -238,7 +239,7 @@ class TerminalFrontend final : public Frontend {
       auto now = Clock::now();
       if (gRedrawRequested && now - lastFrame >= std::chrono::milliseconds(kFrameMilliseconds)) {
         gRedrawRequested = false;
-        Draw(false);
+        Draw();
         lastFrame = now;
       }
     }
@@ -377,7 +378,8 @@ class TerminalFrontend final : public Frontend {
     shownRows_ = LINES < kScreenRows ? kFewestRows : kScreenRows;
     top_ = (LINES - shownRows_) / 2;
     left_ = (COLS - kScreenColumns) / 2;
-    Draw(true);
+    shown_.Forget();   // erased
+    Draw();
     ReleaseHeld();
   }
 
@@ -396,22 +398,21 @@ class TerminalFrontend final : public Frontend {
     refresh();
   }
 
-  // Writes the cells that changed since the last frame (all of them when
-  // `everything`) and puts the terminal's cursor on the insertion mark.
-  void Draw(bool everything) {
+  // Writes the cells that changed since the last frame and puts the
+  // terminal's cursor on the insertion mark.
+  void Draw() {
     if (tooSmall_) return;
     Page page = Screen().CopyVisiblePage();
+    shown_.Update(page, [this](const Cell& cell, int row, int column) {
+      cchar_t shown = CellCharacter(cell);
+      mvadd_wch(top_ + row - 1, left_ + column - 1, &shown);   // ERR only in the bottom-right corner, drawn anyway
+    }, shownRows_);
     int markRow = -1, markColumn = -1;
     for (int row = 1; row <= shownRows_; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = page.At(row, column);
-        if (cell.marked) markRow = row, markColumn = column;
-        if (!everything && cell == shown_.At(row, column)) continue;
-        cchar_t shown = CellCharacter(cell);
-        mvadd_wch(top_ + row - 1, left_ + column - 1, &shown);   // ERR only in the bottom-right corner, drawn anyway
+        if (page.At(row, column).marked) markRow = row, markColumn = column;
       }
     }
-    shown_ = page;
     if (markRow > 0) {
       move(top_ + markRow - 1, left_ + markColumn - 1);
       curs_set(1);
@@ -486,7 +487,7 @@ class TerminalFrontend final : public Frontend {
     std::u32string pasted;
   };
   std::vector<HeldInput> held_;
-  Page shown_;
+  ShownPage shown_;   // what the terminal shows
   bool terminalGone_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -25,11 +26,13 @@
 #include "console/utf8.h"
 #include "engine/conversation_events.h"
 #include "engine/program_end.h"
+#include "frontends/cell_painter.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
 #include "frontends/page_text.h"
 #include "frontends/paste_feeder.h"
 #include "frontends/program_host.h"
+#include "frontends/shown_page.h"
 #include "frontends/web/word_map_export.h"
 
 // Calls into the page's script.
@@ -54,6 +57,19 @@ constexpr double kYieldMilliseconds = 50;
 // Screen changes between two looks at the clock: even an import's fastest
 // items (about a microsecond each) bring a look well within the interval.
 constexpr int kChangesPerClockLook = 64;
+
+// The palette as the page's RGBA pixels: red, green, blue and opaque alpha
+// bytes in this order in memory.
+PixelColours RgbaColours() {
+  PixelColours colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint32_t rgb = kPalette[i];
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                   static_cast<std::uint8_t>(rgb), 255};
+    std::memcpy(&colours[i], bytes, sizeof bytes);
+  }
+  return colours;
+}
 
 // Tells the page what happens in the conversation, so that its live region
 // announces each new line once and a tap knows when a key is awaited.
@@ -122,41 +138,16 @@ class WebFrontend final : public Frontend {
   const std::uint8_t* PaintFrame() {
     frameRequested_ = false;
     const Page page = Screen().CopyVisiblePage();
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = page.At(row, column);
-        if (painted_ && cell == shown_.At(row, column)) continue;
-        PaintCell(cell, row, column);
-      }
-    }
-    shown_ = page;
-    painted_ = true;
+    shown_.Update(page, [this](const Cell& cell, int row, int column) {
+      PaintCell(cell, row, column, colours_, PixelCanvas{image_, kPageWidth});
+    });
     text_ = PageAsText(page);   // for screen readers
-    return image_;
+    return reinterpret_cast<const std::uint8_t*>(image_);
   }
 
   const char* Text() const { return text_.c_str(); }
 
  private:
-  // Glyph pixels in the foreground colour, the rest in the background; the
-  // insertion mark is a line over the cell's bottom pixel row.
-  void PaintCell(const Cell& cell, int row, int column) {
-    const std::uint8_t* glyph = GlyphRows(cell.glyph);
-    for (int y = 0; y < kGlyphHeight; ++y) {
-      const bool markRow = cell.marked && y == kGlyphHeight - 1;
-      std::uint8_t* pixel = image_ + (((row - 1) * kGlyphHeight + y) * kPageWidth + (column - 1) * kGlyphWidth) * 4;
-      for (int x = 0; x < kGlyphWidth; ++x, pixel += 4) {
-        const bool lit = (glyph[y] >> (7 - x)) & 1;
-        const int colour = markRow ? cell.markColour : lit ? cell.foreground : cell.background;
-        const std::uint32_t rgb = kPalette[static_cast<std::size_t>(colour % 16)];
-        pixel[0] = static_cast<std::uint8_t>(rgb >> 16);
-        pixel[1] = static_cast<std::uint8_t>(rgb >> 8);
-        pixel[2] = static_cast<std::uint8_t>(rgb);
-        pixel[3] = 255;
-      }
-    }
-  }
-
   PasteFeeder feeder_;
   PageEvents events_;
   std::unique_ptr<ProgramHost> host_;
@@ -164,10 +155,10 @@ class WebFrontend final : public Frontend {
   double lastYield_ = 0;
   int changesSinceClock_ = 0;
   bool frameRequested_ = false;   // asked the page for a frame not painted yet
-  Page shown_;
-  bool painted_ = false;
+  ShownPage shown_;   // what the image shows
   std::string text_;
-  std::uint8_t image_[kPageWidth * kPageHeight * 4]{};
+  const PixelColours colours_ = RgbaColours();
+  std::uint32_t image_[kPageWidth * kPageHeight]{};
 };
 
 // The page's one front-end: made at its first use and never destroyed, as

@@ -27,11 +27,13 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
+#include "frontends/cell_painter.h"
 #include "frontends/font/font.h"
 #include "frontends/frontend.h"
 #include "frontends/icon/icon.h"
 #include "frontends/paste_feeder.h"
 #include "frontends/program_host.h"
+#include "frontends/shown_page.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 
@@ -214,7 +216,7 @@ class WindowFrontend final : public Frontend {
   bool Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_TEXTINPUT:
-        for (char32_t cp : DecodeUtf8(event.text.text).text) PushKey(KeyForCharacter(cp));
+        for (char32_t cp : DecodeUtf8(event.text.text).Text) PushKey(KeyForCharacter(cp));
         break;
       case SDL_KEYDOWN:
         if (IsPasteKey(event.key.keysym)) {
@@ -320,12 +322,12 @@ class WindowFrontend final : public Frontend {
       if (canvas_) SDL_FreeSurface(canvas_);
       canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, 32, surface->format->format);
       if (!canvas_) return;
-      for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = kPalette[static_cast<size_t>(i)];
+      for (std::size_t i = 0; i < colours_.size(); ++i) {
+        std::uint32_t rgb = kPalette[i];
         colours_[i] = SDL_MapRGB(canvas_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                                  static_cast<Uint8>(rgb));
       }
-      canvasValid_ = false;
+      shown_.Forget();
     }
     redrawRequested_ = false;
     redrawWanted_ = false;
@@ -384,33 +386,10 @@ class WindowFrontend final : public Frontend {
 
   void PaintCanvas(const Page& page) {
     if (SDL_MUSTLOCK(canvas_)) SDL_LockSurface(canvas_);
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = page.At(row, column);
-        if (canvasValid_ && cell == shown_.At(row, column)) continue;
-        PaintCell(cell, row, column);
-      }
-    }
+    // A 32-bit surface's rows are whole pixels apart.
+    const PixelCanvas canvas{static_cast<std::uint32_t*>(canvas_->pixels), canvas_->pitch / 4};
+    shown_.Update(page, [&](const Cell& cell, int row, int column) { PaintCell(cell, row, column, colours_, canvas); });
     if (SDL_MUSTLOCK(canvas_)) SDL_UnlockSurface(canvas_);
-    shown_ = page;
-    canvasValid_ = true;
-  }
-
-  // Glyph pixels in the foreground colour, the rest in the background; the
-  // insertion mark is a line over the cell's bottom pixel row.
-  void PaintCell(const Cell& cell, int row, int column) {
-    const std::uint8_t* glyph = GlyphRows(cell.glyph);
-    Uint32 foreground = colours_[cell.foreground % 16], background = colours_[cell.background % 16];
-    for (int y = 0; y < kGlyphHeight; ++y) {
-      auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(canvas_->pixels) +
-                                               ((row - 1) * kGlyphHeight + y) * canvas_->pitch) +
-                     (column - 1) * kGlyphWidth;
-      std::uint8_t bits = glyph[y];
-      bool markRow = cell.marked && y == kGlyphHeight - 1;
-      for (int x = 0; x < kGlyphWidth; ++x) {
-        pixels[x] = markRow ? colours_[cell.markColour % 16] : ((bits >> (7 - x)) & 1) ? foreground : background;
-      }
-    }
   }
 
   // With KIVO_TIMING_LOG set, one line per frame: when it was shown, and the
@@ -494,9 +473,8 @@ class WindowFrontend final : public Frontend {
   Uint32 eventType_;
   SDL_Surface* canvas_ = nullptr;
   SDL_Surface* large_ = nullptr;   // the canvas at a whole multiple, to scale down (ShowScaledDown)
-  Uint32 colours_[16]{};
-  Page shown_;
-  bool canvasValid_ = false;
+  PixelColours colours_{};   // kPalette in the canvas's format
+  ShownPage shown_;            // what the canvas shows
   bool layoutChanged_ = true;
   bool redrawWanted_ = false;
   std::atomic<bool> redrawRequested_{false};
@@ -551,11 +529,9 @@ std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot) {
   // close button alone becomes a key.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // Without a display (a terminal over ssh, a CI job) there is nothing to
-  // try, and trying would only print the display libraries' complaints.
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !requested) {
-    whyNot = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  // No display: a terminal over ssh, a CI job.
+  if (!DisplayNamed()) {
+    whyNot = kNoDisplay;
     return nullptr;
   }
   if (WithoutStandardError([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
@@ -567,6 +543,7 @@ std::unique_ptr<Frontend> MakeWindowFrontend(std::string& whyNot) {
   const char* driver = SDL_GetCurrentVideoDriver();
   bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                               std::strcmp(driver, "evdev") == 0);
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (invisible && !(requested && std::strstr(requested, driver))) {
     whyNot = WhyOnlyInvisibleDriver(driver);
     SDL_Quit();

@@ -629,7 +629,7 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   try {
     ReadVocabulary(reader, words, questions, nullptr);
   } catch (const RaisedError& error) {
-    raised = error.number;
+    raised = error.Number;
   }
   reader.Close();
   // Rows from `from` up to the capacity.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a number of seconds, one after the other.
-# Usage: fuzz/run.sh BUILD_DIR SECONDS TARGET...
+# Usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
+# Without targets, every one the build made (BUILD_DIR/fuzz/targets.txt).
 #
 # Each target starts from its seeds (fuzz/corpus/<target>) and past findings
 # (fuzz/regressions/<target>); what it learns is kept in BUILD_DIR/corpus so
@@ -11,6 +12,10 @@ set -uo pipefail
 build=$(realpath "$1")
 seconds=$2
 shift 2
+if [ $# -eq 0 ]; then
+  mapfile -t targets <"$build/fuzz/targets.txt" || exit 2
+  set -- "${targets[@]}"
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Longest input per target: long enough for items past 4096 bytes and lines

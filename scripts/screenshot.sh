@@ -3,7 +3,7 @@
 # taken on a virtual X display the way tests/window_test.sh takes its
 # screenshots.
 # Usage: scripts/screenshot.sh [KIVO_BINARY] [OUTPUT]   (build/kivo, docs/screenshot.png)
-# Needs xvfb-run, xdotool and ImageMagick (scripts/install-deps).
+# Needs xvfb-run, xdotool and ImageMagick (scripts/install_deps).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -14,13 +14,13 @@ constexpr int kEchoEraseWidth = 49;
 
 CommandTable::CommandTable(std::vector<Command> commands) : commands_(std::move(commands)) {
   for (const Command& command : commands_) {
-    if (command.word.size() < 2 || command.word[0] != '#' || command.body == nullptr) {
+    if (command.Word.size() < 2 || command.Word[0] != '#' || command.Body == nullptr) {
       throw std::logic_error("a command needs a word that begins with # and a body");
     }
     for (const Command& other : commands_) {
-      if (&other != &command && other.word.starts_with(command.word)) {
-        throw std::logic_error("the command word " + std::string(command.word) + " begins " +
-                               std::string(other.word) + ": a line would name both");
+      if (&other != &command && other.Word.starts_with(command.Word)) {
+        throw std::logic_error("the command word " + std::string(command.Word) + " begins " +
+                               std::string(other.Word) + ": a line would name both");
       }
     }
   }
@@ -28,7 +28,7 @@ CommandTable::CommandTable(std::vector<Command> commands) : commands_(std::move(
 
 const Command* CommandTable::Find(std::string_view line) const {
   for (const Command& command : commands_) {
-    if (line.starts_with(command.word)) return &command;
+    if (line.starts_with(command.Word)) return &command;
   }
   return nullptr;
 }
@@ -44,7 +44,7 @@ void DispatchCommand(const CommandTable& commands, ConversationState& state) {
   EchoedLine echo = EchoedLine::Erase;
   const std::string& line = state.Turn.CurrentLine;
   if (const Command* command = commands.Find(line)) {
-    echo = command->body(state, std::string_view(line).substr(command->word.size()));
+    echo = command->Body(state, std::string_view(line).substr(command->Word.size()));
   }
 
   screen.SetColour(state.Style.UserColour, state.Style.BackColour);

@@ -23,10 +23,10 @@ enum class EchoedLine {
 };
 
 struct Command {
-  std::string_view word;   // with its "#", upper case
+  std::string_view Word;   // with its "#", upper case
   // `argument` is what follows the word on the line (the blank typed after
   // the word included).
-  EchoedLine (*body)(ConversationState& state, std::string_view argument);
+  EchoedLine (*Body)(ConversationState& state, std::string_view argument);
 };
 
 class CommandTable {

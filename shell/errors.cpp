@@ -6,7 +6,6 @@
 #include "console/numbers.h"
 #include "console/text_screen.h"
 #include "engine/program_end.h"
-#include "shell/file_errors.h"
 #include "shell/key_waits.h"
 #include "shell/screens.h"
 
@@ -33,14 +32,6 @@ void ReportError(ConversationState& state, int number) {
 
   screen.SetColour(state.Style.UserColour, state.Style.BackColour);
   SetConversationWindow();
-}
-
-void HandleRaisedError(ConversationState& state, int number) {
-  if (state.Files.Handling == ErrorHandling::File) {
-    FileErrorHandler(state, number);
-  } else {
-    ReportError(state, number);
-  }
 }
 
 void ErrorCommand(std::string_view argument) {

@@ -11,8 +11,6 @@ namespace kivo {
 // Shows the error's message in the notice box, waits for a key and restores
 // the screen; the caller then continues at the loop head.
 void ReportError(ConversationState& state, int number);
-// Sends a raised error to the handling in force (general or file).
-void HandleRaisedError(ConversationState& state, int number);
 // What both handlings do once the screen is ready: `message` in light red in
 // the notice box until a key comes, then the notice line again.
 void ShowErrorUntilKey(const ScreenStyle& style, ConversationEvents& events, const std::string& message);

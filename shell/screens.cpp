@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "kivo_version.h"
 
 namespace kivo {
 
@@ -16,12 +17,12 @@ const char* const kPressAnyKey = "Press any key...";
 
 namespace {
 
-constexpr int kVersionPageKeyRow = 20;   // where the version page says "Press any key..."
+constexpr int kVersionPageKeyRow = 20;   // where the version page asks for a key
 
 constexpr unsigned char kTopLeft = 0xC9, kHorizontal = 0xCD, kTopRight = 0xBB, kSide = 0xBA,
                         kBottomLeft = 0xC8, kBottomRight = 0xBC;
 
-constexpr const char* kVersionBox = "Version 2.4";
+constexpr const char* kVersionBox = "Version " KIVO_VERSION;
 constexpr const char* kHelpHeading = "K I V O   H e l p";
 
 // The version page's notices: one in green, two in grey, one in magenta.
@@ -124,7 +125,7 @@ void SetUpScreens(const ScreenStyle& style) {
   // still the whole screen); the later pages only in rows 4-22, so the cells
   // of rows 2 and 24 beyond the centred texts stay black there.
   for (int page = 0; page < kPageCount; ++page) {
-    screen.SetPages(page, 1);
+    screen.SetPages(page, kConversationPage);
     screen.SetBackground(style.BackColour);
     screen.ClearTextWindow();
     DrawScreenFrame();

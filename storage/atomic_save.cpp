@@ -36,16 +36,16 @@ constexpr int kNamingAttempts = 8;
 // The save in progress. Made once and never destroyed, so that it is still
 // there for the exit handler whatever else the exit has torn down.
 struct UnfinishedSave {
-  std::mutex lock;
-  std::string temporary;   // "" when no save is in progress
+  std::mutex Lock;
+  std::string Temporary;   // "" when no save is in progress
   // A second descriptor of the temporary, which keeps its lock from the
   // close of the written descriptor until the rename or the removal.
-  int lockHolder = -1;
+  int LockHolder = -1;
 };
 
 void ReleaseLock(UnfinishedSave& save) {
-  if (save.lockHolder >= 0) close(save.lockHolder);
-  save.lockHolder = -1;
+  if (save.LockHolder >= 0) close(save.LockHolder);
+  save.LockHolder = -1;
 }
 
 int UnlinkName(const std::string& name) { return RetryInterrupted([&] { return unlink(name.c_str()); }); }
@@ -186,7 +186,7 @@ bool IsSaveTemporaryName(const std::string& name) {
 
 int CreateUnfinishedTemporary(const std::string& target, std::string& temporary) {
   UnfinishedSave& save = Unfinished();
-  std::lock_guard guard(save.lock);
+  std::lock_guard guard(save.Lock);
   RemoveAbandonedTemporaries(FolderOf(target));
   const std::string unique(kUniqueLetters, 'X');
   std::string pattern = target + "." + std::string(kTemporaryMark) + unique;
@@ -198,16 +198,16 @@ int CreateUnfinishedTemporary(const std::string& target, std::string& temporary)
   }
   if (fd < 0) return -1;
   temporary = pattern;
-  save.temporary = pattern;
-  save.lockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  save.Temporary = pattern;
+  save.LockHolder = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   return fd;
 }
 
 int CommitTemporary(const std::string& temporary, const std::string& target, Replacing replacing) {
   UnfinishedSave& save = Unfinished();
-  std::lock_guard guard(save.lock);
+  std::lock_guard guard(save.Lock);
   // Removed meanwhile by RemoveUnfinishedTemporaryFile: the program is ending.
-  if (save.temporary != temporary) return ENOENT;
+  if (save.Temporary != temporary) return ENOENT;
   int failure = 0;
   if (replacing == Replacing::Allowed) {
     if (RetryInterrupted([&] { return rename(temporary.c_str(), target.c_str()); }) != 0) failure = errno;
@@ -215,7 +215,7 @@ int CommitTemporary(const std::string& temporary, const std::string& target, Rep
     failure = RenameWithoutReplacing(temporary, target);
   }
   if (failure == 0) {
-    save.temporary.clear();
+    save.Temporary.clear();
     ReleaseLock(save);
   }
   return failure;
@@ -223,20 +223,20 @@ int CommitTemporary(const std::string& temporary, const std::string& target, Rep
 
 void DropTemporary(const std::string& temporary) {
   UnfinishedSave& save = Unfinished();
-  std::lock_guard guard(save.lock);
+  std::lock_guard guard(save.Lock);
   UnlinkName(temporary);
-  if (save.temporary == temporary) {
-    save.temporary.clear();
+  if (save.Temporary == temporary) {
+    save.Temporary.clear();
     ReleaseLock(save);
   }
 }
 
 void RemoveUnfinishedTemporaryFile() {
   UnfinishedSave& save = Unfinished();
-  std::lock_guard guard(save.lock);
-  if (save.temporary.empty()) return;
-  UnlinkName(save.temporary);
-  save.temporary.clear();
+  std::lock_guard guard(save.Lock);
+  if (save.Temporary.empty()) return;
+  UnlinkName(save.Temporary);
+  save.Temporary.clear();
   ReleaseLock(save);
 }
 

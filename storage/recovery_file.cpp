@@ -28,11 +28,11 @@ constexpr std::size_t kStampLength = 15;   // YYYYMMDD-HHMMSS
 // Where a recovery file stands among the others: its time stamp, then its
 // suffix number (1 for none), so that "-10" comes after "-9".
 struct RecoveryOrder {
-  std::string stamp;
-  unsigned long sequence = 1;
+  std::string Stamp;
+  unsigned long Sequence = 1;
   // Spelled out: the web edition's standard library has no <=> for strings.
   bool operator<(const RecoveryOrder& other) const {
-    return std::tie(stamp, sequence) < std::tie(other.stamp, other.sequence);
+    return std::tie(Stamp, Sequence) < std::tie(other.Stamp, other.Sequence);
   }
 };
 
@@ -52,14 +52,14 @@ std::optional<RecoveryOrder> OrderOf(const std::string& name) {
   RecoveryOrder order{std::string(stamp)};
   if (!suffix.empty()) {
     if (suffix[0] != '-' || !AllDigits(suffix.substr(1)) || suffix.size() > 10) return std::nullopt;
-    order.sequence = std::stoul(std::string(suffix.substr(1)));
+    order.Sequence = std::stoul(std::string(suffix.substr(1)));
   }
   return order;
 }
 
 struct RecoveryEntry {
-  RecoveryOrder order;
-  fs::path path;
+  RecoveryOrder Order;
+  fs::path Path;
 };
 
 // One reading of the folder; `error` says why it stopped early.
@@ -86,7 +86,7 @@ std::vector<RecoveryEntry> ListRecoveryFiles(const fs::path& folder, std::error_
   if (error == std::errc::no_such_file_or_directory) error.clear();
   if (error) return {};
   std::sort(entries.begin(), entries.end(),
-            [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.order < b.order; });
+            [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.Order < b.Order; });
   return entries;
 }
 
@@ -118,7 +118,7 @@ bool WriteUnderNewName(const fs::path& path, const VocabularyTable& words, const
     return file.Close();
   } catch (const RaisedError& error) {
     file.Discard();
-    throw std::runtime_error(ErrorText(error.number));
+    throw std::runtime_error(ErrorText(error.Number));
   }
 }
 
@@ -157,15 +157,15 @@ std::string RemoveAllButNewest(const fs::path& folder, std::size_t kept) {
   if (error) return error.message();
   std::size_t counted = 0;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    std::uintmax_t size = fs::file_size(entry->path, error);
+    std::uintmax_t size = fs::file_size(entry->Path, error);
     if (error) continue;
     bool remove = false;
     if (size == 0) {
       remove = true;
-    } else if (HoldsVocabulary(entry->path)) {
+    } else if (HoldsVocabulary(entry->Path)) {
       remove = ++counted > kept;
     }
-    if (remove) fs::remove(entry->path, error);
+    if (remove) fs::remove(entry->Path, error);
   }
   return {};
 }
@@ -184,9 +184,9 @@ fs::path NewestRecoveryFile(const fs::path& folder, std::error_code& error) {
   std::vector<RecoveryEntry> entries = ListRecoveryFiles(folder, error);
   // An empty file holds nothing to recover.
   for (auto entry = entries.rbegin(); !error && entry != entries.rend(); ++entry) {
-    std::uintmax_t size = fs::file_size(entry->path, error);
+    std::uintmax_t size = fs::file_size(entry->Path, error);
     if (error == std::errc::no_such_file_or_directory) error.clear();   // removed meanwhile
-    if (!error && size > 0) return entry->path;
+    if (!error && size > 0) return entry->Path;
   }
   return {};
 }

@@ -15,10 +15,10 @@ namespace kivo {
 namespace {
 
 struct Kind {
-  char prefix;             // node names: s1, s2, ... and q1, q2, ...
-  const char* fill;
-  const char* edgeColour;
-  const char* faintEdgeColour;   // in a crowded map, so that the words stay readable
+  char Prefix;             // node names: s1, s2, ... and q1, q2, ...
+  const char* Fill;
+  const char* EdgeColour;
+  const char* FaintEdgeColour;   // in a crowded map, so that the words stay readable
 };
 constexpr Kind kStatement{'s', "#cfe2ff", "#4a6fa5", "#4a6fa560"};
 constexpr Kind kQuestion{'q', "#ffd8a8", "#c2701e", "#c2701e60"};
@@ -31,35 +31,23 @@ constexpr int kMostWordsInRanks = 200;
 constexpr int kMostLinksPerWordInRanks = 2;
 bool Crowded(int nodes, int edges) { return nodes > kMostWordsInRanks || edges > kMostLinksPerWordInRanks * nodes; }
 
-// Both tables as one graph: node n < statementCount is statement row n + 1,
+// Both tables as one graph: node n < StatementCount is statement row n + 1,
 // the rest question rows in order.
 struct Graph {
-  const VocabularyTable& words;
-  const VocabularyTable& questions;
-  int statementCount;
-  std::vector<std::vector<int>> next;       // distinct links, in the row's order
-  std::vector<std::vector<int>> previous;   // the same links the other way
+  const VocabularyTable& Words;
+  const VocabularyTable& Questions;
+  int StatementCount;
+  std::vector<std::vector<int>> Next;       // distinct links, in the row's order
+  std::vector<std::vector<int>> Previous;   // the same links the other way
 
-  int Size() const { return static_cast<int>(next.size()); }
-  bool IsQuestion(int node) const { return node >= statementCount; }
-  const VocabularyTable& TableOf(int node) const { return IsQuestion(node) ? questions : words; }
-  int RowOf(int node) const { return IsQuestion(node) ? node - statementCount + 1 : node + 1; }
+  int Size() const { return static_cast<int>(Next.size()); }
+  bool IsQuestion(int node) const { return node >= StatementCount; }
+  const VocabularyTable& TableOf(int node) const { return IsQuestion(node) ? Questions : Words; }
+  int RowOf(int node) const { return IsQuestion(node) ? node - StatementCount + 1 : node + 1; }
   const WordRow& Cells(int node) const { return TableOf(node).Row(RowOf(node)); }
-  int Degree(int node) const { return static_cast<int>(next[node].size() + previous[node].size()); }
+  int Degree(int node) const { return static_cast<int>(Next[node].size() + Previous[node].size()); }
 };
 
-// The row an entry names, read as the reply's walk reads it: plain decimal
-// digits naming a row in use; anything else names no word (0).
-int LinkedRow(std::string_view entry, int rows) {
-  if (entry.empty()) return 0;
-  int row = 0;
-  for (char c : entry) {
-    if (c < '0' || c > '9') return 0;
-    row = row * 10 + (c - '0');
-    if (row > rows) return 0;
-  }
-  return row;
-}
 
 // The rows a Links cell names: each entry ends with "|"; a cell without
 // any "|" is one entry, as the walk takes it.
@@ -84,8 +72,8 @@ void AddTableLinks(Graph& graph, const VocabularyTable& table, int firstNode) {
       if (linked == 0 || lastReachedFrom[linked] == row) continue;
       lastReachedFrom[linked] = row;
       int to = firstNode + linked - 1;
-      graph.next[from].push_back(to);
-      graph.previous[to].push_back(from);
+      graph.Next[from].push_back(to);
+      graph.Previous[to].push_back(from);
     }
   }
 }
@@ -93,8 +81,8 @@ void AddTableLinks(Graph& graph, const VocabularyTable& table, int firstNode) {
 Graph BuildGraph(const VocabularyTable& words, const VocabularyTable& questions) {
   Graph graph{words, questions, words.Count(), {}, {}};
   std::size_t size = static_cast<std::size_t>(words.Count() + questions.Count());
-  graph.next.resize(size);
-  graph.previous.resize(size);
+  graph.Next.resize(size);
+  graph.Previous.resize(size);
   AddTableLinks(graph, words, 0);
   AddTableLinks(graph, questions, words.Count());
   return graph;
@@ -115,7 +103,7 @@ std::vector<int> DistancesFrom(const Graph& graph, std::string_view word, int de
     int node = waiting.front();
     waiting.pop_front();
     if (distance[node] >= depth) continue;
-    for (const auto* neighbours : {&graph.next[node], &graph.previous[node]}) {
+    for (const auto* neighbours : {&graph.Next[node], &graph.Previous[node]}) {
       for (int neighbour : *neighbours) {
         if (distance[neighbour] >= 0) continue;
         distance[neighbour] = distance[node] + 1;
@@ -144,11 +132,11 @@ void KeepTop(const Graph& graph, int top, const std::vector<int>& distance, std:
 std::vector<bool> ChooseNodes(const Graph& graph, const WordMapChoice& choice) {
   std::vector<bool> shown(static_cast<std::size_t>(graph.Size()), true);
   std::vector<int> distance(shown.size(), -1);
-  if (!choice.around.empty()) {
-    distance = DistancesFrom(graph, choice.around, std::max(choice.depth, 0));
+  if (!choice.Around.empty()) {
+    distance = DistancesFrom(graph, choice.Around, std::max(choice.Depth, 0));
     for (std::size_t node = 0; node < shown.size(); ++node) shown[node] = distance[node] >= 0;
   }
-  if (choice.top > 0) KeepTop(graph, choice.top, distance, shown);
+  if (choice.Top > 0) KeepTop(graph, choice.Top, distance, shown);
   return shown;
 }
 
@@ -172,7 +160,7 @@ std::string LabelText(std::string_view word) {
 
 std::string NodeName(const Graph& graph, int node) {
   const Kind& kind = graph.IsQuestion(node) ? kQuestion : kStatement;
-  return kind.prefix + std::to_string(graph.RowOf(node));
+  return kind.Prefix + std::to_string(graph.RowOf(node));
 }
 
 // The legend as the graph's label: sample cells drawn as the nodes are.
@@ -199,7 +187,7 @@ void WriteHeader(bool crowded, std::string& dot) {
 void WriteNode(const Graph& graph, int node, std::string& dot) {
   const WordRow& cells = graph.Cells(node);
   const Kind& kind = graph.IsQuestion(node) ? kQuestion : kStatement;
-  dot += "  " + NodeName(graph, node) + " [label=\"" + LabelText(cells.Word) + "\", fillcolor=\"" + kind.fill + "\"";
+  dot += "  " + NodeName(graph, node) + " [label=\"" + LabelText(cells.Word) + "\", fillcolor=\"" + kind.Fill + "\"";
   if (cells.Start == "1") dot += ", penwidth=3";
   if (cells.End == "1") dot += ", peripheries=2";
   dot += "];\n";
@@ -210,7 +198,7 @@ std::vector<std::pair<int, int>> ShownEdges(const Graph& graph, const std::vecto
   std::vector<std::pair<int, int>> edges;
   for (int from = 0; from < graph.Size(); ++from) {
     if (!shown[from]) continue;
-    for (int to : graph.next[from]) {
+    for (int to : graph.Next[from]) {
       if (shown[to]) edges.emplace_back(from, to);
     }
   }
@@ -220,7 +208,7 @@ std::vector<std::pair<int, int>> ShownEdges(const Graph& graph, const std::vecto
 void WriteEdge(const Graph& graph, std::pair<int, int> edge, bool crowded, std::string& dot) {
   const Kind& kind = graph.IsQuestion(edge.first) ? kQuestion : kStatement;
   dot += "  " + NodeName(graph, edge.first) + " -> " + NodeName(graph, edge.second) + " [color=\"" +
-         (crowded ? kind.faintEdgeColour : kind.edgeColour) + "\"];\n";
+         (crowded ? kind.FaintEdgeColour : kind.EdgeColour) + "\"];\n";
 }
 
 }  // namespace
@@ -246,7 +234,7 @@ bool VocabularyHolds(const VocabularyTable& words, const VocabularyTable& questi
 
 std::string WordFromUtf8(std::string_view typed) {
   std::string word;
-  for (char32_t c : DecodeUtf8(typed).text) {
+  for (char32_t c : DecodeUtf8(typed).Text) {
     word += static_cast<char>(TypedCharacterToCp437(c).value_or('?'));
   }
   return AsciiUpperCase(word);

@@ -22,13 +22,13 @@ namespace kivo {
 // Which words the map shows.
 struct WordMapChoice {
   // A word as the tables hold it (code page 437): only the words within
-  // `depth` links of it, following links either way. Empty: every word.
-  std::string around;
-  int depth = 2;
-  // Only the `top` words with most links (out and in), ties to the earlier
-  // row; 0 for no limit. With `around`, the top of that neighbourhood, the
+  // `Depth` links of it, following links either way. Empty: every word.
+  std::string Around;
+  int Depth = 2;
+  // Only the `Top` words with most links (out and in), ties to the earlier
+  // row; 0 for no limit. With `Around`, the top of that neighbourhood, the
   // word itself first.
-  int top = 0;
+  int Top = 0;
 };
 
 constexpr int kWordMapDefaultDepth = 2;

@@ -498,7 +498,7 @@ def main():
     parser.add_argument("-v", "--verbose", action="store_true")
     options = parser.parse_args()
     if not shutil.which("strace"):
-        print("fault_injection: strace is not installed (scripts/install-deps installs it)")
+        print("fault_injection: strace is not installed (scripts/install_deps installs it)")
         return 2
     probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True, text=True)
     if probe.returncode != 0:

@@ -70,9 +70,7 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
-}  // namespace detail
 
-namespace detail {
 // An unnamed temporary file holding `bytes`, positioned at its start; -1 on failure.
 inline int TemporaryFileWith(const std::string& bytes) {
   char name[] = "/tmp/kivo_run_XXXXXX";

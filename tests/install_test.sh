@@ -7,11 +7,14 @@
 # folders that were there before, also after two installs in a row and after
 # an install for the package (make package) in between.
 #
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR [MODULE...]
+# (MODULE: the front-end modules the build made, kivo-window.so and
+# kivo-terminal.so in a build with SDL2 and ncursesw)
 set -euo pipefail
 
 build=$(realpath "$1")
 source=$(realpath "$2")
+modules=("${@:3}")
 work=$(mktemp -d)
 record="$build/install_record.txt"
 manifest="$build/install_manifest.txt"
@@ -41,8 +44,7 @@ uninstall() { DESTDIR="$1" cmake -DRECORD="$record" -P "$source/packaging/uninst
 root="$work/root"
 install "$root" /usr
 
-for file in usr/bin/kivo usr/games/kivo usr/lib/kivotalk/frontends/kivo-window.so \
-            usr/lib/kivotalk/frontends/kivo-terminal.so usr/share/man/man6/kivo.6.gz \
+for file in usr/bin/kivo usr/games/kivo "${modules[@]/#/usr/lib/kivotalk/frontends/}" usr/share/man/man6/kivo.6.gz \
             usr/share/applications/kivotalk.desktop usr/share/metainfo/org.kivotalk.kivotalk.metainfo.xml \
             usr/share/icons/hicolor/48x48/apps/kivotalk.png usr/share/icons/hicolor/128x128/apps/kivotalk.png \
             usr/share/icons/hicolor/256x256/apps/kivotalk.png usr/share/doc/kivotalk/copyright \
@@ -61,16 +63,21 @@ printf '\rhello there\r#QUIT\r' | "$root/usr/games/kivo" --headless >"$work/page
 grep -q "KIVO: HELLO THERE." "$work/page" || fail "the installed kivo did not answer: $(cat "$work/page")"
 
 # --terminal without a terminal: the module is loaded, then declines.
-LD_DEBUG=files "$root/usr/bin/kivo" --terminal </dev/null >/dev/null 2>"$work/trace" || true
-grep -q "file=$root/usr/lib/kivotalk/frontends/kivo-terminal.so" "$work/trace" ||
-  fail "the installed kivo did not load its terminal module from $root/usr/lib/kivotalk/frontends"
+if [[ " ${modules[*]} " == *" kivo-terminal.so "* ]]; then
+  LD_DEBUG=files "$root/usr/bin/kivo" --terminal </dev/null >/dev/null 2>"$work/trace" || true
+  grep -q "file=$root/usr/lib/kivotalk/frontends/kivo-terminal.so" "$work/trace" ||
+    fail "the installed kivo did not load its terminal module from $root/usr/lib/kivotalk/frontends"
+fi
 
-# The manual names the folders under the prefix of the install.
+# The manual names the folders under the prefix of the install, and the
+# version the program gives.
 manual_names() {
   MANWIDTH=200 man -l "$1" 2>/dev/null | grep -qF "$2" || fail "the manual installed in $1 does not name $2"
 }
 manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/lib/kivotalk/frontends/kivo-window.so
 manual_names "$root/usr/share/man/man6/kivo.6.gz" /usr/share/doc/kivotalk/README.md
+version=$("$root/usr/bin/kivo" --version) && [ -n "${version#kivo }" ] || fail "kivo --version gave '$version'"
+manual_names "$root/usr/share/man/man6/kivo.6.gz" "Kivotalk ${version#kivo }  "
 
 # Installed twice, into a DESTDIR that did not exist: the uninstall leaves
 # nothing, not even the DESTDIR.

@@ -12,7 +12,7 @@ set -euo pipefail
 kivo=$1
 page=$2
 readme=$3
-command -v man >/dev/null || { echo "manual_page_test: man is missing (scripts/install-deps)"; exit 1; }
+command -v man >/dev/null || { echo "manual_page_test: man is missing (scripts/install_deps)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -12,11 +12,11 @@
 # without its bottom row.
 #
 # Usage: terminal_test.sh KIVO_BINARY
-# Needs tmux (scripts/install-deps). Runs without a terminal or a display.
+# Needs tmux (scripts/install_deps). Runs without a terminal or a display.
 set -euo pipefail
 
 kivo=$(realpath "$1")
-command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/install-deps)"; exit 1; }
+command -v tmux >/dev/null || { echo "terminal_test: tmux is missing (scripts/install_deps)"; exit 1; }
 
 work=$(mktemp -d)
 export XDG_STATE_HOME="$work/state"   # recovery files stay out of the home

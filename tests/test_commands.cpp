@@ -338,14 +338,14 @@ TEST(CommandTable, RefusesAWordThatBeginsAnother) {
   EXPECT_THROW(CommandTable({{"#LIST", body}, {"#LIST", body}}), std::logic_error);
   EXPECT_THROW(CommandTable({{"LIST", body}}), std::logic_error);
   const CommandTable table({{"#COPY", body}, {"#COLOUR", body}});
-  EXPECT_EQ(table.Find("#COLOURS 1")->word, "#COLOUR");
+  EXPECT_EQ(table.Find("#COLOURS 1")->Word, "#COLOUR");
   EXPECT_EQ(table.Find("#COL"), nullptr);
   // The program's own table is made without a complaint, and finds each of its words.
   for (const char* word : {"#COLOUR", "#COPY", "#TEXT", "#CORRECT", "##", "#LOAD", "#SAVE", "#ERROR", "#SCREENS",
                            "#QUIT", "#VER", "#NEW", "#CLS", "#?", "#LIST"}) {
     const Command* command = ConversationCommands().Find(std::string(word) + " ");
     ASSERT_NE(command, nullptr) << word;
-    EXPECT_EQ(command->word, word);
+    EXPECT_EQ(command->Word, word);
   }
 }
 

@@ -50,7 +50,7 @@ class MapCommandTest : public support::ScratchFolderTest {
     std::string command = "dot -Tsvg '" + (folder_ / "map.dot").string() + "' > '" + (folder_ / "map.svg").string() +
                           "' 2> '" + (folder_ / "dot.errors").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0)
-        << "dot -Tsvg failed (scripts/install-deps installs graphviz): " << support::ReadFile(folder_ / "dot.errors");
+        << "dot -Tsvg failed (scripts/install_deps installs graphviz): " << support::ReadFile(folder_ / "dot.errors");
     return support::ReadFile(folder_ / "map.svg");
   }
 };

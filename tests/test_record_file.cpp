@@ -50,7 +50,7 @@ class RecordFileTest : public support::ScratchFolderTest {
     try {
       action();
     } catch (const RaisedError& error) {
-      return error.number;
+      return error.Number;
     }
     return 0;
   }
@@ -327,7 +327,7 @@ int RaisedUnderSizeLimit(rlim_t limitBytes, const std::function<void()>& action)
     try {
       action();
     } catch (const RaisedError& error) {
-      number = error.number;
+      number = error.Number;
     }
     _exit(number);
   }

@@ -29,8 +29,8 @@ TEST(Utf8, MalformedSequencesAreSkippedAndReported) {
   };
   for (const Case& c : cases) {
     DecodedUtf8 decoded = DecodeUtf8(c.bytes);
-    EXPECT_EQ(decoded.text, c.text) << c.what;
-    EXPECT_EQ(decoded.valid, c.valid) << c.what;
+    EXPECT_EQ(decoded.Text, c.text) << c.what;
+    EXPECT_EQ(decoded.Valid, c.valid) << c.what;
   }
 }
 

@@ -58,7 +58,7 @@ class VocabularyFileTest : public support::ScratchFolderTest {
         if (rowsSeen) ++*rowsSeen;
       });
     } catch (const RaisedError& error) {
-      return error.number;
+      return error.Number;
     }
     return 0;
   }

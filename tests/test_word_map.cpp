@@ -109,8 +109,8 @@ TEST_F(FullTables, AroundKeepsTheWordsWithinSoManyLinksEitherWayInBothTables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.word) + " depth " + std::to_string(c.depth));
     WordMapChoice choice;
-    choice.around = c.word;
-    choice.depth = c.depth;
+    choice.Around = c.word;
+    choice.Depth = c.depth;
     MapParts map = Map(choice);
     EXPECT_EQ(map.names, c.names);
     for (const std::string& edge : map.edges) {
@@ -119,7 +119,7 @@ TEST_F(FullTables, AroundKeepsTheWordsWithinSoManyLinksEitherWayInBothTables) {
     }
   }
   WordMapChoice choice;
-  choice.around = "W500";
+  choice.Around = "W500";
   EXPECT_EQ(Map(choice).edges, (std::set<std::string>{"s498 -> s499", "s499 -> s500", "s500 -> s501", "s501 -> s502",
                                                      "q498 -> q499", "q499 -> q500"}));
 }
@@ -128,18 +128,18 @@ TEST_F(FullTables, TopKeepsTheWordsWithMostLinksAndTheLinksBetweenThem) {
   // HUB has 11 links; W2..W10 three each (the chain in and out, the hub);
   // ties go to the earlier row.
   WordMapChoice choice;
-  choice.top = 4;
+  choice.Top = 4;
   MapParts map = Map(choice);
   EXPECT_EQ(map.names, (std::set<std::string>{"s1000", "s2", "s3", "s4"}));
   EXPECT_EQ(map.edges,
             (std::set<std::string>{"s1000 -> s2", "s1000 -> s3", "s1000 -> s4", "s2 -> s3", "s3 -> s4"}));
-  choice.top = kWordMapDefaultTop;
+  choice.Top = kWordMapDefaultTop;
   EXPECT_EQ(Map(choice).nodes.size(), 150u);
   // Within a neighbourhood, the word itself (in both tables), then the top
   // of the rest.
-  choice.around = "W5";
-  choice.depth = 1;
-  choice.top = 3;
+  choice.Around = "W5";
+  choice.Depth = 1;
+  choice.Top = 3;
   EXPECT_EQ(Map(choice).names, (std::set<std::string>{"s5", "q5", "s1000"}));
 }
 
@@ -182,7 +182,7 @@ TEST(WordMap, GraphvizDrawsEveryWordAsItIs) {
   for (std::size_t n; (n = std::fread(block, 1, sizeof block, dot)) > 0;) svg.append(block, n);
   int status = pclose(dot);
   support::RemoveScratchFolder(folder);
-  ASSERT_EQ(status, 0) << "dot -Tsvg failed (graphviz is installed by scripts/install-deps):\n" << svg;
+  ASSERT_EQ(status, 0) << "dot -Tsvg failed (graphviz is installed by scripts/install_deps):\n" << svg;
 
   std::vector<std::string> expected;
   for (const auto& [word, shown] : cases) expected.push_back(shown);

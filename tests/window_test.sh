@@ -10,7 +10,7 @@
 #
 # Usage: window_test.sh KIVO_BINARY X_CLOSE_WINDOW
 # Needs xvfb-run, xdotool, xclip, xprop, xmodmap, openbox and ImageMagick
-# (scripts/install-deps).
+# (scripts/install_deps).
 set -euo pipefail
 
 kivo=$(realpath "$1")
@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KIVO_WINDOW_TEST_INSIDE:-}" ]; then
   for tool in xvfb-run xdotool xclip xprop xmodmap import convert openbox; do
-    command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/install-deps)"; exit 1; }
+    command -v "$tool" >/dev/null || { echo "window_test: $tool is missing (scripts/install_deps)"; exit 1; }
   done
   # No display: the window front-end says so and ends at once.
   status=0

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   if (!hex) {
     std::fprintf(stderr,
                  "kivo_font_generator: cannot read %s: the window's font is made from it.\n"
-                 "Install the Debian package 'unifont' (scripts/install-deps does), or point\n"
+                 "Install the Debian package 'unifont' (scripts/install_deps does), or point\n"
                  "-DKIVO_UNIFONT_HEX=PATH at a copy of unifont.hex.\n",
                  argv[1]);
     return 1;

@@ -1,7 +1,7 @@
 // The program's emblem, drawn with the window's own code page 437 glyphs and
 // colours: the title box of the screen in miniature, a double frame in light
 // grey on blue around "KIVO" in yellow over "TALK" in light grey. It is the
-// window's icon (generate_icon) and the desktop's (packaging/make_icon).
+// window's icon (generate_icon) and the desktop's (packaging/generate_icon_png).
 #pragma once
 
 #include <cstdint>

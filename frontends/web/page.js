@@ -278,7 +278,6 @@ var KivoPage = (function () {
 
   function keysAdded() {
     keysSinceWait += 1;
-    page.promptSinceKey = false;
     const waiter = keyWaiter;
     keyWaiter = null;
     if (waiter) waiter();
@@ -399,7 +398,7 @@ var KivoPage = (function () {
   }
 
   // A tap or a click on the screen where the program waits for any key
-  // ("Press any key") is that key.
+  // (a page, a page break, an error) is that key.
   function onScreenClick() {
     startAudio();
     if (!waitsForAnyKey() || page.ended) return;
@@ -479,8 +478,8 @@ var KivoPage = (function () {
     offer.hidden = false;
     element('recovery-load').addEventListener('click', function () {
       offer.hidden = true;
-      const atVersionPage = rows.some(function (row) { return row.textContent.includes('Press any key'); });
-      paste((atVersionPage ? ' ' : '') + '#LOAD\r' + name + '\r');
+      // At the version page the first key only ends the page.
+      paste((waitsForAnyKey() ? ' ' : '') + '#LOAD\r' + name + '\r');
       keys.focus();
     }, { once: true });
   }
@@ -526,7 +525,6 @@ var KivoPage = (function () {
   function startAgain() {
     element('ended').hidden = true;
     element('announce').replaceChildren();
-    page.promptSinceKey = false;
     page.ended = false;
     page.started = false;
     keys.focus();
@@ -550,18 +548,14 @@ var KivoPage = (function () {
 
   function conversationEvent(kind, text) {
     page.waitingForKey = kind === 'key';
-    if (kind === 'prompt') page.promptSinceKey = true;
-    else if (kind === 'line') announce('USER: ' + text);
+    if (kind === 'line') announce('USER: ' + text);
     else if (kind === 'reply') announce('KIVO: ' + text);
     else if (kind === 'notice') announce(text);
   }
 
-  // Whether the program waits for any key: it says so, or (where it tells
-  // only of its prompts) no prompt came since the last key and the screen
-  // asks for one.
+  // Whether the program waits for any key: its events say so.
   function waitsForAnyKey() {
-    if (page.waitingForKey) return true;
-    return !page.promptSinceKey && rows.some(function (row) { return /press any key/i.test(row.textContent); });
+    return page.waitingForKey;
   }
 
   function start() {
@@ -663,7 +657,6 @@ var KivoPage = (function () {
     started: false,
     ended: false,
     waitingForKey: false,
-    promptSinceKey: false,
     storageKept: null,   // the browser's answer to keeping the files
     composing: false,
     recoveryFiles: 0,   // written as the page was hidden or closed

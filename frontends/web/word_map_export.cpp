@@ -40,9 +40,9 @@ EMSCRIPTEN_KEEPALIVE const char* kivo_web_word_map(const char* around, int depth
   const kivo::VocabularyTable& words = kivo::MapWords ? *kivo::MapWords : noWords;
   const kivo::VocabularyTable& questions = kivo::MapQuestions ? *kivo::MapQuestions : noWords;
   kivo::WordMapChoice choice;
-  choice.around = kivo::WordFromUtf8(around);
-  choice.depth = depth;
-  choice.top = top;
+  choice.Around = kivo::WordFromUtf8(around);
+  choice.Depth = depth;
+  choice.Top = top;
   dot = kivo::WordMapDot(words, questions, choice);
   return dot.c_str();
 }

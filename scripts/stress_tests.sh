@@ -3,7 +3,7 @@
 # each, and ctest runs every test until it fails, at most five times.
 # Timing faults that a quiet machine hides show up here. Not part of CI.
 #
-# Usage: scripts/stress-tests.sh [BUILD]    (default: build; built already)
+# Usage: scripts/stress_tests.sh [BUILD]    (default: build; built already)
 # Environment: STRESS_REPEAT (default 5), STRESS_JOBS (default 2).
 #
 # Ends with ctest's status. The busy loops are started and stopped by their
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 repeat=${STRESS_REPEAT:-5}
 jobs=${STRESS_JOBS:-2}
-[ -f "$build/CTestTestfile.cmake" ] || { echo "stress-tests: no tests in $build; build first" >&2; exit 2; }
+[ -f "$build/CTestTestfile.cmake" ] || { echo "stress_tests: no tests in $build; build first" >&2; exit 2; }
 
 busy=()
 ctest_pid=""
@@ -30,7 +30,7 @@ for _ in 1 2; do
   bash -c 'while :; do :; done' &
   busy+=("$!")
 done
-echo "stress-tests: busy loops ${busy[*]}; ctest --repeat until-fail:$repeat -j $jobs in $build"
+echo "stress_tests: busy loops ${busy[*]}; ctest --repeat until-fail:$repeat -j $jobs in $build"
 
 # ctest runs in the background so that a signal reaches the traps at once.
 (cd "$build" && exec ctest --repeat "until-fail:$repeat" -j "$jobs" --output-on-failure) &
@@ -38,5 +38,5 @@ ctest_pid=$!
 status=0
 wait "$ctest_pid" || status=$?
 ctest_pid=""
-echo "stress-tests: ctest ended with status $status"
+echo "stress_tests: ctest ended with status $status"
 exit "$status"

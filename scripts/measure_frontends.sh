@@ -5,8 +5,8 @@
 #   - CPU used while idle at the prompt, window and terminal, over 10 s;
 #   - window start-up: from launch to the frame showing the version page;
 #   - key press to the frame that echoes it, in the window (median).
-# Usage: scripts/measure-frontends.sh [KIVO_BINARY]   (default build/kivo)
-# Needs tmux, xvfb-run and xdotool (scripts/install-deps).
+# Usage: scripts/measure_frontends.sh [KIVO_BINARY]   (default build/kivo)
+# Needs tmux, xvfb-run and xdotool (scripts/install_deps).
 set -euo pipefail
 
 kivo=$(realpath "${1:-build/kivo}")

@@ -5,7 +5,7 @@
 // them; other sizes are the 64-pixel emblem scaled by area, which repeats
 // each pixel for a whole multiple (128, 256) and so stays sharp.
 //
-// Usage: kivo_icon_maker SIZE OUTPUT.png
+// Usage: kivo_icon_png_generator SIZE OUTPUT.png
 #include <png.h>
 
 #include <algorithm>
@@ -67,7 +67,7 @@ bool WritePng(const std::string& path, int size, const std::vector<std::uint8_t>
   image.height = static_cast<png_uint_32>(size);
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "kivo_icon_maker: %s: %s\n", path.c_str(), image.message);
+    std::fprintf(stderr, "kivo_icon_png_generator: %s: %s\n", path.c_str(), image.message);
     return false;
   }
   return true;
@@ -77,12 +77,12 @@ bool WritePng(const std::string& path, int size, const std::vector<std::uint8_t>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kivo_icon_maker SIZE OUTPUT.png\n");
+    std::fprintf(stderr, "usage: kivo_icon_png_generator SIZE OUTPUT.png\n");
     return 2;
   }
   int size = std::atoi(argv[1]);
   if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "kivo_icon_maker: a size from 16 to 1024 pixels, not %s\n", argv[1]);
+    std::fprintf(stderr, "kivo_icon_png_generator: a size from 16 to 1024 pixels, not %s\n", argv[1]);
     return 2;
   }
   const kivo::Emblem emblem = size == kivo::kCompactEmblemSize ? kivo::DrawCompactEmblem() : kivo::DrawEmblem();

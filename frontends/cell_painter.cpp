@@ -1,0 +1,20 @@
+#include "frontends/cell_painter.h"
+
+#include "frontends/font/font.h"
+
+namespace kivo {
+
+void PaintCell(const Cell& cell, int row, int column, const PixelColours& colours, PixelCanvas canvas) {
+  const std::uint8_t* glyph = GlyphRows(cell.glyph);
+  const std::uint32_t foreground = colours[cell.foreground % 16], background = colours[cell.background % 16];
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    std::uint32_t* pixels = canvas.pixels + ((row - 1) * kGlyphHeight + y) * canvas.pitch + (column - 1) * kGlyphWidth;
+    if (cell.marked && y == kGlyphHeight - 1) {
+      for (int x = 0; x < kGlyphWidth; ++x) pixels[x] = colours[cell.markColour % 16];
+      continue;
+    }
+    for (int x = 0; x < kGlyphWidth; ++x) pixels[x] = ((glyph[y] >> (7 - x)) & 1) ? foreground : background;
+  }
+}
+
+}  // namespace kivo
