@@ -70,6 +70,10 @@ struct TextScreen::Impl {
   int Height() const { return bottom - top + 1; }
   // With the lock held: draws the pending glyph, as PrintAt would have.
   void DrawPendingGlyph() {
+    // A plain look first: every operation passes here, and an exchange is
+    // an atomic read-modify-write. A glyph stored just after the look was
+    // simply stored after this operation.
+    if (pendingGlyph.load(std::memory_order_relaxed) == 0) return;
     const std::uint64_t pending = pendingGlyph.exchange(0, std::memory_order_acquire);
     if (pending == 0) return;
     auto byte = [pending](int place) { return static_cast<std::uint8_t>(pending >> (8 * place)); };
