@@ -23,7 +23,7 @@ class ConversationEvents {
   // The program waits for a single key, for one of these.
   enum class KeyWait {
     Page,        // an information page (version, help, the pages shown in turn)
-    PageBreak,   // "Press any key..." below a full page of a list
+    PageBreak,   // below a full page of a list, before the next page
     Question,    // a question in the conversation window (overwrite? Y/N)
     Error,       // an error's message in the notice box
   };

@@ -47,20 +47,6 @@ int ChooseFirstRow(const VocabularyTable& table, int rows) {
   }
 }
 
-// The row a link's text names. A link must never lead outside the table:
-// anything that is not plain decimal digits naming a row in use (row 0, a
-// row past the count or capacity, a sign, letters, the empty text, a number
-// too long to hold) is read as row 0, whose cells are empty, so the walk
-// appends an empty word and ends there. Leading zeros still read as decimal.
-int FollowLink(std::string_view link, int rows) {
-  int row = 0;
-  for (char c : link) {
-    if (c < '0' || c > '9') return 0;
-    row = row * 10 + (c - '0');
-    if (row > rows) return 0;
-  }
-  return row;
-}
 
 // The walk from the first word: each word is appended, a coin is tossed,
 // and unless the walk ends here a random link leads to the next word. A
@@ -76,7 +62,9 @@ void Walk(const VocabularyTable& table, int rows, int row, bool question, std::s
     if (ends || words >= kMaxReplyWords) break;
     int link = Draw(table.LinkCount(row));
     reply += ' ';
-    row = FollowLink(table.LinkAt(row, link), rows);
+    // A link naming no row in use leads to row 0, so the walk appends an
+    // empty word and ends there.
+    row = LinkedRow(table.LinkAt(row, link), rows);
   }
   reply += question ? '?' : '.';
 }

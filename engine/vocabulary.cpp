@@ -302,4 +302,14 @@ void VocabularyTable::ReplaceRows(int count, const RowFiller& fill) {
   reindex();
 }
 
+int LinkedRow(std::string_view link, int rows) {
+  int row = 0;
+  for (char c : link) {
+    if (c < '0' || c > '9') return 0;
+    row = row * 10 + (c - '0');
+    if (row > rows) return 0;
+  }
+  return row;
+}
+
 }  // namespace kivo

@@ -103,4 +103,11 @@ class VocabularyTable {
   std::vector<std::uint64_t> linkBits_;
 };
 
+// The row a link's text names among `rows` rows in use. A link must never
+// lead outside the table: anything that is not plain decimal digits naming a
+// row in use (row 0, a row past the count or capacity, a sign, letters, the
+// empty text, a number too long to hold) names row 0, whose cells are empty.
+// Leading zeros still read as decimal.
+int LinkedRow(std::string_view link, int rows);
+
 }  // namespace kivo

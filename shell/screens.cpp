@@ -17,7 +17,7 @@ const char* const kPressAnyKey = "Press any key...";
 
 namespace {
 
-constexpr int kVersionPageKeyRow = 20;   // where the version page says "Press any key..."
+constexpr int kVersionPageKeyRow = 20;   // where the version page asks for a key
 
 constexpr unsigned char kTopLeft = 0xC9, kHorizontal = 0xCD, kTopRight = 0xBB, kSide = 0xBA,
                         kBottomLeft = 0xC8, kBottomRight = 0xBC;

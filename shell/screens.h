@@ -10,7 +10,7 @@ namespace kivo {
 
 extern const char* const kTitle;        // "Kivotalk - KIVO"
 extern const char* const kNoticeLine;   // our one-line notice in the notice box
-extern const char* const kPressAnyKey;  // "Press any key..."
+extern const char* const kPressAnyKey;  // what a page shows while it waits for a key
 
 // The rows of the three boxes.
 constexpr int kTitleTop = 1, kTitleBottom = 4;

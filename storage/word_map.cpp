@@ -48,18 +48,6 @@ struct Graph {
   int Degree(int node) const { return static_cast<int>(Next[node].size() + Previous[node].size()); }
 };
 
-// The row an entry names, read as the reply's walk reads it: plain decimal
-// digits naming a row in use; anything else names no word (0).
-int LinkedRow(std::string_view entry, int rows) {
-  if (entry.empty()) return 0;
-  int row = 0;
-  for (char c : entry) {
-    if (c < '0' || c > '9') return 0;
-    row = row * 10 + (c - '0');
-    if (row > rows) return 0;
-  }
-  return row;
-}
 
 // The rows a Links cell names: each entry ends with "|"; a cell without
 // any "|" is one entry, as the walk takes it.

@@ -398,7 +398,7 @@ var KivoPage = (function () {
   }
 
   // A tap or a click on the screen where the program waits for any key
-  // ("Press any key") is that key.
+  // (a page, a page break, an error) is that key.
   function onScreenClick() {
     startAudio();
     if (!waitsForAnyKey() || page.ended) return;
