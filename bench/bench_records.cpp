@@ -30,8 +30,8 @@ std::string ScratchPath(const std::string& name) {
 
 // A file made for the benchmarks, removed when they end.
 struct ScratchFile {
-  std::string path;
-  ~ScratchFile() { std::remove(path.c_str()); }
+  std::string Path;
+  ~ScratchFile() { std::remove(Path.c_str()); }
 };
 
 // About 10 MB of prose-like lines with commas, quotes and blank lines.
@@ -54,7 +54,7 @@ const std::string& TextFile() {
     }
     return name;
   }()};
-  return file.path;
+  return file.Path;
 }
 
 void BM_TokenizeTextFile(benchmark::State& state) {
@@ -114,7 +114,7 @@ const std::string& ProseFile() {
     std::ofstream(name, std::ios::binary) << kivo::TextMaker(5).Prose(10 * 1000 * 1000);
     return name;
   }()};
-  return file.path;
+  return file.Path;
 }
 
 // The CPU seconds between two readings of user and system time.

@@ -8,7 +8,7 @@ void PaintCell(const Cell& cell, int row, int column, const PixelColours& colour
   const std::uint8_t* glyph = GlyphRows(cell.glyph);
   const std::uint32_t foreground = colours[cell.foreground % 16], background = colours[cell.background % 16];
   for (int y = 0; y < kGlyphHeight; ++y) {
-    std::uint32_t* pixels = canvas.pixels + ((row - 1) * kGlyphHeight + y) * canvas.pitch + (column - 1) * kGlyphWidth;
+    std::uint32_t* pixels = canvas.Pixels + ((row - 1) * kGlyphHeight + y) * canvas.Pitch + (column - 1) * kGlyphWidth;
     if (cell.marked && y == kGlyphHeight - 1) {
       for (int x = 0; x < kGlyphWidth; ++x) pixels[x] = colours[cell.markColour % 16];
       continue;

@@ -13,11 +13,11 @@ namespace kivo {
 // format.
 using PixelColours = std::array<std::uint32_t, 16>;
 
-// The 640x400 pixels of a whole page; `pitch` pixels from the start of one
+// The 640x400 pixels of a whole page; `Pitch` pixels from the start of one
 // pixel row to the next.
 struct PixelCanvas {
-  std::uint32_t* pixels;
-  int pitch;
+  std::uint32_t* Pixels;
+  int Pitch;
 };
 
 // The glyph's pixels in the foreground colour, the rest in the background;

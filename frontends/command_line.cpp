@@ -48,19 +48,19 @@ bool IsDosOption(std::string_view argument) { return argument.starts_with("/L:")
 
 // Takes one argument; false when it ends the reading (help, version, refusal).
 bool TakeArgument(std::string_view argument, CommandLine& line) {
-  StartOptions& start = line.start;
+  StartOptions& start = line.Start;
   if (argument == "-h" || argument == "--help") {
-    line.action = CommandLine::Action::ShowHelp;
+    line.Action = CommandLineAction::ShowHelp;
   } else if (argument == "--version") {
-    line.action = CommandLine::Action::ShowVersion;
+    line.Action = CommandLineAction::ShowVersion;
   } else if (argument == "--window") {
-    line.frontend = FrontendChoice::Window;
+    line.Frontend = FrontendChoice::Window;
   } else if (argument == "--terminal") {
-    line.frontend = FrontendChoice::Terminal;
+    line.Frontend = FrontendChoice::Terminal;
   } else if (argument == "--headless") {
-    line.frontend = FrontendChoice::Headless;
+    line.Frontend = FrontendChoice::Headless;
   } else if (argument == "--lines") {
-    line.frontend = FrontendChoice::Lines;
+    line.Frontend = FrontendChoice::Lines;
   } else if (argument == "--fast") {
     start.Fast = true;
   } else if (argument == "--recover") {
@@ -68,18 +68,18 @@ bool TakeArgument(std::string_view argument, CommandLine& line) {
   } else if (argument == "--no-recovery") {
     start.KeepRecoveryFiles = false;
   } else if (argument.starts_with("-")) {
-    line.action = CommandLine::Action::Refuse;
-    line.refusal = "unknown option " + std::string(argument);
+    line.Action = CommandLineAction::Refuse;
+    line.Refusal = "unknown option " + std::string(argument);
   } else if (IsDosOption(argument)) {
     if (!start.DosOptions.empty()) start.DosOptions += ' ';
     start.DosOptions += argument;
   } else if (start.VocabularyFile.empty()) {
     start.VocabularyFile = argument;
   } else {
-    line.action = CommandLine::Action::Refuse;
-    line.refusal = "one vocabulary file at a time (" + start.VocabularyFile + ", " + std::string(argument) + ")";
+    line.Action = CommandLineAction::Refuse;
+    line.Refusal = "one vocabulary file at a time (" + start.VocabularyFile + ", " + std::string(argument) + ")";
   }
-  return line.action == CommandLine::Action::Run;
+  return line.Action == CommandLineAction::Run;
 }
 
 bool IsMapOption(std::string_view argument) {
@@ -94,8 +94,8 @@ std::optional<int> ReadCount(std::string_view text) {
 }
 
 bool Refuse(CommandLine& line, std::string refusal) {
-  line.action = CommandLine::Action::Refuse;
-  line.refusal = std::move(refusal);
+  line.Action = CommandLineAction::Refuse;
+  line.Refusal = std::move(refusal);
   return false;
 }
 
@@ -104,9 +104,9 @@ bool Refuse(CommandLine& line, std::string refusal) {
 bool TakeMapOption(int argc, const char* const* argv, int& i, CommandLine& line) {
   std::string_view option = argv[i];
   const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-  WordMapChoice& choice = line.mapChoice;
+  WordMapChoice& choice = line.MapChoice;
   if (option == "--map") {
-    line.wordMap = true;
+    line.WordMap = true;
   } else if (option == "--top") {
     // The number may be left out, and the next argument is then the file.
     std::optional<int> top = value ? ReadCount(value) : std::nullopt;
@@ -135,8 +135,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     choosesWords = choosesWords || (forMap && std::string_view(argv[i]) != "--map");
     if (!(forMap ? TakeMapOption(argc, argv, i, line) : TakeArgument(argv[i], line))) return line;
   }
-  if (choosesWords && !line.wordMap) Refuse(line, "--around, --depth and --top go with --map");
-  if (line.wordMap && line.start.VocabularyFile.empty() && !line.start.Recover) {
+  if (choosesWords && !line.WordMap) Refuse(line, "--around, --depth and --top go with --map");
+  if (line.WordMap && line.Start.VocabularyFile.empty() && !line.Start.Recover) {
     Refuse(line, "--map needs a vocabulary file (kivo --map FILE, or kivo --map --recover)");
   }
   return line;

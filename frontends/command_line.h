@@ -15,15 +15,15 @@
 namespace kivo {
 
 enum class FrontendChoice { Automatic, Window, Terminal, Headless, Lines };
+enum class CommandLineAction { Run, ShowHelp, ShowVersion, Refuse };
 
 struct CommandLine {
-  enum class Action { Run, ShowHelp, ShowVersion, Refuse };
-  Action action = Action::Run;
-  FrontendChoice frontend = FrontendChoice::Automatic;
-  StartOptions start;
-  std::string refusal;   // Refuse: what is wrong, e.g. "unknown option -x"
-  bool wordMap = false;        // --map: print the vocabulary as a graph instead of running
-  WordMapChoice mapChoice;     // its words; `around` as typed (UTF-8)
+  CommandLineAction Action = CommandLineAction::Run;
+  FrontendChoice Frontend = FrontendChoice::Automatic;
+  StartOptions Start;
+  std::string Refusal;   // Refuse: what is wrong, e.g. "unknown option -x"
+  bool WordMap = false;        // --map: print the vocabulary as a graph instead of running
+  WordMapChoice MapChoice;     // its words; `Around` as typed (UTF-8)
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

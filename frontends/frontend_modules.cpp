@@ -44,20 +44,20 @@ LoadedFrontend LoadFrontendModule(FrontendModule module) {
     // rather than ending the program in the middle of a run.
     void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-      result.whyNot = dlerror();
+      result.WhyNot = dlerror();
       return result;
     }
     auto factory = reinterpret_cast<FrontendFactory*>(dlsym(handle, kFrontendFactoryName));
     if (!factory) {
-      result.whyNot = candidate.string() + " has no " + kFrontendFactoryName;
+      result.WhyNot = candidate.string() + " has no " + kFrontendFactoryName;
       return result;
     }
-    result.frontend.reset(factory(result.whyNot));
+    result.Frontend.reset(factory(result.WhyNot));
     return result;
   }
-  result.whyNot = std::string(ModuleFileName(module)) + " was not found";
+  result.WhyNot = std::string(ModuleFileName(module)) + " was not found";
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    result.whyNot += (i == 0 ? " in " : " nor in ") + candidates[i].parent_path().string();
+    result.WhyNot += (i == 0 ? " in " : " nor in ") + candidates[i].parent_path().string();
   return result;
 }
 

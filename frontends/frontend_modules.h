@@ -16,11 +16,11 @@ enum class FrontendModule { Window, Terminal };
 
 struct LoadedFrontend {
   // Null when the front-end cannot be used here.
-  std::unique_ptr<Frontend> frontend;
+  std::unique_ptr<kivo::Frontend> Frontend;
   // Why: the module could not be loaded (not found, or a library it needs
   // is missing), or its front-end declined ("standard input is not a
   // terminal", the display's own reason).
-  std::string whyNot;
+  std::string WhyNot;
 };
 
 // Finds the module beside the program (see ModuleSearchPaths) and asks it

@@ -43,12 +43,12 @@ kivo::LoadedFrontend ChooseFrontend(kivo::FrontendChoice choice) {
   }
   if (kivo::DisplayNamed()) {
     auto window = kivo::LoadFrontendModule(kivo::FrontendModule::Window);
-    if (window.frontend) return window;
+    if (window.Frontend) return window;
     // A display was named, so a window was expected: say why there is none.
-    std::fprintf(stderr, "kivo: no window: %s\n", window.whyNot.c_str());
+    std::fprintf(stderr, "kivo: no window: %s\n", window.WhyNot.c_str());
   }
   if (OnTerminal()) {
-    if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.frontend) return terminal;
+    if (auto terminal = kivo::LoadFrontendModule(kivo::FrontendModule::Terminal); terminal.Frontend) return terminal;
   }
   return {kivo::MakeHeadlessFrontend(), {}};
 }
@@ -89,48 +89,48 @@ int PrintWordMap(const kivo::StartOptions& start, kivo::WordMapChoice choice) {
 
 int main(int argc, char** argv) {
   kivo::CommandLine line = kivo::ParseCommandLine(argc, argv);
-  switch (line.action) {
-    case kivo::CommandLine::Action::ShowHelp:
+  switch (line.Action) {
+    case kivo::CommandLineAction::ShowHelp:
       std::fputs(kivo::kUsage, stdout);
       return 0;
-    case kivo::CommandLine::Action::ShowVersion:
+    case kivo::CommandLineAction::ShowVersion:
       std::fputs(kivo::kVersion, stdout);
       return 0;
-    case kivo::CommandLine::Action::Refuse:
-      std::fprintf(stderr, "kivo: %s\n", line.refusal.c_str());
+    case kivo::CommandLineAction::Refuse:
+      std::fprintf(stderr, "kivo: %s\n", line.Refusal.c_str());
       std::fputs(kivo::kUsage, stderr);
       return 2;
-    case kivo::CommandLine::Action::Run:
+    case kivo::CommandLineAction::Run:
       break;
   }
-  if (line.frontend == kivo::FrontendChoice::Lines) {
+  if (line.Frontend == kivo::FrontendChoice::Lines) {
     // The file named is the bridge's own: read at start, written back at
     // the end. No pacing, and no copy of the words at each line: the end
     // never has to wait for the program.
-    line.start.KeptFile = std::exchange(line.start.VocabularyFile, {});
-    line.start.Fast = true;
-    line.start.CopyAtPrompts = false;
+    line.Start.KeptFile = std::exchange(line.Start.VocabularyFile, {});
+    line.Start.Fast = true;
+    line.Start.CopyAtPrompts = false;
   }
-  if (line.start.Recover) {
-    if (std::string problem = kivo::ChooseRecoveryFile(line.start); !problem.empty()) {
+  if (line.Start.Recover) {
+    if (std::string problem = kivo::ChooseRecoveryFile(line.Start); !problem.empty()) {
       std::fprintf(stderr, "kivo: %s\n", problem.c_str());
       return 1;
     }
     // Said now, before a terminal front-end takes the screen: the line is
     // then still there when the terminal is given back.
-    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.start.VocabularyFile.c_str());
+    std::fprintf(stderr, "kivo: loading the newest recovery file, %s\n", line.Start.VocabularyFile.c_str());
   }
-  if (line.wordMap) return PrintWordMap(line.start, line.mapChoice);
+  if (line.WordMap) return PrintWordMap(line.Start, line.MapChoice);
 
-  auto [frontend, whyNot] = ChooseFrontend(line.frontend);
+  auto [frontend, whyNot] = ChooseFrontend(line.Frontend);
   if (!frontend) {
     std::fprintf(stderr, "kivo: the %s cannot be used here%s%s\n",
-                 line.frontend == kivo::FrontendChoice::Window ? "window" : "terminal", whyNot.empty() ? "" : ": ",
+                 line.Frontend == kivo::FrontendChoice::Window ? "window" : "terminal", whyNot.empty() ? "" : ": ",
                  whyNot.c_str());
     return 1;
   }
 
-  kivo::ProgramRun run(line.start);
+  kivo::ProgramRun run(line.Start);
   kivo::ProgramHost host;
   return host.Run(*frontend, run);
 }

@@ -320,8 +320,8 @@ class TerminalFrontend final : public Frontend {
   // dropped: the program takes them one by one.
   void ReleaseHeld() {
     for (HeldInput& input : held_) {
-      if (input.key.empty()) host_->Feeder().Paste(input.pasted);
-      else host_->Feeder().AddKey(std::move(input.key));
+      if (input.Key.empty()) host_->Feeder().Paste(input.Pasted);
+      else host_->Feeder().AddKey(std::move(input.Key));
     }
     held_.clear();
   }
@@ -481,10 +481,10 @@ class TerminalFrontend final : public Frontend {
   ProgramHost* host_ = nullptr;
   bool pasting_ = false;
   std::u32string pasted_;
-  // A held key, or (when `key` is empty) held pasted text.
+  // A held key, or (when `Key` is empty) held pasted text.
   struct HeldInput {
-    std::string key;
-    std::u32string pasted;
+    std::string Key;
+    std::u32string Pasted;
   };
   std::vector<HeldInput> held_;
   ShownPage shown_;   // what the terminal shows

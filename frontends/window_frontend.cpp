@@ -100,8 +100,8 @@ bool IsFullScreenKey(const SDL_Keysym& key) {
 // unused; then as large as fits, drawn at the next whole multiple and
 // scaled down smoothly, which keeps it sharp.
 struct PageFit {
-  int whole;        // the whole multiple the page is drawn at
-  SDL_Rect target;  // where it is shown, centred
+  int Whole;        // the whole multiple the page is drawn at
+  SDL_Rect Target;  // where it is shown, centred
 };
 
 PageFit FitPage(int width, int height) {
@@ -338,8 +338,8 @@ class WindowFrontend final : public Frontend {
     PageFit fit = FitPage(surface->w, surface->h);
     if (layoutChanged_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     layoutChanged_ = false;
-    if (fit.target.w == kPageWidth * fit.whole) {
-      SDL_BlitScaled(canvas_, nullptr, surface, &fit.target);
+    if (fit.Target.w == kPageWidth * fit.Whole) {
+      SDL_BlitScaled(canvas_, nullptr, surface, &fit.Target);
     } else {
       ShowScaledDown(surface, fit);
     }
@@ -348,29 +348,29 @@ class WindowFrontend final : public Frontend {
     LogFrame(changeCount);
   }
 
-  // The canvas drawn at fit.whole (each pixel a square), then scaled down
-  // into fit.target: each pixel blended from the four nearest (the scale
+  // The canvas drawn at fit.Whole (each pixel a square), then scaled down
+  // into fit.Target: each pixel blended from the four nearest (the scale
   // goes down by less than half, so none is skipped).
   void ShowScaledDown(SDL_Surface* surface, const PageFit& fit) {
-    if (!large_ || large_->w != kPageWidth * fit.whole || large_->format->format != canvas_->format->format) {
+    if (!large_ || large_->w != kPageWidth * fit.Whole || large_->format->format != canvas_->format->format) {
       if (large_) SDL_FreeSurface(large_);
-      large_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth * fit.whole, kPageHeight * fit.whole, 32,
+      large_ = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth * fit.Whole, kPageHeight * fit.Whole, 32,
                                               canvas_->format->format);
       if (!large_) return;
     }
     SDL_BlitScaled(canvas_, nullptr, large_, nullptr);
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    const double stepX = static_cast<double>(large_->w) / fit.target.w;
-    const double stepY = static_cast<double>(large_->h) / fit.target.h;
-    for (int y = 0; y < fit.target.h; ++y) {
+    const double stepX = static_cast<double>(large_->w) / fit.Target.w;
+    const double stepY = static_cast<double>(large_->h) / fit.Target.h;
+    for (int y = 0; y < fit.Target.h; ++y) {
       const double sourceY = std::clamp((y + 0.5) * stepY - 0.5, 0.0, large_->h - 1.0);
       const int y0 = static_cast<int>(sourceY), y1 = std::min(y0 + 1, large_->h - 1);
       const double fy = sourceY - y0;
       const auto* row0 = reinterpret_cast<const std::uint8_t*>(large_->pixels) + y0 * large_->pitch;
       const auto* row1 = reinterpret_cast<const std::uint8_t*>(large_->pixels) + y1 * large_->pitch;
-      auto* out = reinterpret_cast<std::uint8_t*>(surface->pixels) + (fit.target.y + y) * surface->pitch +
-                  fit.target.x * 4;
-      for (int x = 0; x < fit.target.w; ++x, out += 4) {
+      auto* out = reinterpret_cast<std::uint8_t*>(surface->pixels) + (fit.Target.y + y) * surface->pitch +
+                  fit.Target.x * 4;
+      for (int x = 0; x < fit.Target.w; ++x, out += 4) {
         const double sourceX = std::clamp((x + 0.5) * stepX - 0.5, 0.0, large_->w - 1.0);
         const int x0 = static_cast<int>(sourceX), x1 = std::min(x0 + 1, large_->w - 1);
         const double fx = sourceX - x0;

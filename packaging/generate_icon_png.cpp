@@ -38,7 +38,7 @@ std::vector<std::pair<int, int>> Coverage(int outIndex, int size, int baseSize) 
 // Scales the emblem to size x size RGB bytes, each output pixel the
 // area-weighted average of the emblem's pixels under it.
 std::vector<std::uint8_t> Scale(const kivo::Emblem& emblem, int size) {
-  const int baseSize = emblem.size;
+  const int baseSize = emblem.Size;
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(size * size * 3));
   const unsigned totalWeight = static_cast<unsigned>(baseSize * baseSize);
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> Scale(const kivo::Emblem& emblem, int size) {
       std::array<unsigned, 3> sum{};
       for (auto [baseY, weightY] : Coverage(outY, size, baseSize)) {
         for (auto [baseX, weightX] : Coverage(outX, size, baseSize)) {
-          const std::uint32_t argb = emblem.pixels[static_cast<std::size_t>(baseY * baseSize + baseX)];
+          const std::uint32_t argb = emblem.Pixels[static_cast<std::size_t>(baseY * baseSize + baseX)];
           unsigned weight = static_cast<unsigned>(weightY * weightX);
           for (int channel = 0; channel < 3; ++channel) {
             sum[static_cast<std::size_t>(channel)] += ((argb >> (16 - 8 * channel)) & 0xFF) * weight;

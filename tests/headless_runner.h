@@ -29,30 +29,30 @@
 namespace kivo::e2e {
 
 struct HeadlessRun {
-  int status = -1;                  // exit status; -1 when killed or not run
-  int signal = 0;                   // the signal that killed it, if one did
-  bool timedOut = false;
-  std::string output;               // standard output as printed
-  std::string errors;               // standard error as printed
-  std::vector<std::string> lines;   // standard output split at line ends
+  int Status = -1;                  // exit status; -1 when killed or not run
+  int Signal = 0;                   // the signal that killed it, if one did
+  bool TimedOut = false;
+  std::string Output;               // standard output as printed
+  std::string Errors;               // standard error as printed
+  std::vector<std::string> Lines;   // standard output split at line ends
 
   // Screen row 1..25 as printed (UTF-8, trailing blanks removed); "" when absent.
   std::string Row(int row) const {
-    return row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : std::string{};
+    return row >= 1 && row <= static_cast<int>(Lines.size()) ? Lines[row - 1] : std::string{};
   }
 };
 
 // The keys, one per byte: "\r" is Enter, "\xFF" "H" the Up key, and so on.
 struct HeadlessOptions {
-  std::vector<std::string> arguments;         // after --headless
-  std::filesystem::path workingDirectory;     // empty: the current one
-  std::filesystem::path stateHome;            // XDG_STATE_HOME; empty: --no-recovery
-  int timeoutSeconds = 60;
+  std::vector<std::string> Arguments;         // after --headless
+  std::filesystem::path WorkingDirectory;     // empty: the current one
+  std::filesystem::path StateHome;            // XDG_STATE_HOME; empty: --no-recovery
+  int TimeoutSeconds = 60;
   // Keep standard input open after the keys, so that the program waits for
   // more instead of ending (until it is signalled).
-  bool holdInputOpen = false;
+  bool HoldInputOpen = false;
   // Called with the child's id once it runs (to signal it); optional.
-  std::function<void(pid_t)> started;
+  std::function<void(pid_t)> Started;
 };
 
 namespace detail {
@@ -100,7 +100,7 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
   // Standard input comes from a file, so that writing it can never block;
   // or from a pipe that holds the keys and stays open.
   int inputFd = -1, heldInput = -1;
-  if (options.holdInputOpen) {
+  if (options.HoldInputOpen) {
     int inputPipe[2];
     if (keys.size() > 4096 || pipe(inputPipe) != 0) return run;
     if (write(inputPipe[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return run;
@@ -119,8 +119,8 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
   }
 
   std::vector<std::string> argv{KIVO_BINARY, "--headless"};
-  if (options.stateHome.empty()) argv.push_back("--no-recovery");
-  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  if (options.StateHome.empty()) argv.push_back("--no-recovery");
+  argv.insert(argv.end(), options.Arguments.begin(), options.Arguments.end());
   std::vector<char*> argp;
   for (auto& a : argv) argp.push_back(a.data());
   argp.push_back(nullptr);
@@ -134,8 +134,8 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
     close(inputFd);
     close(outputPipe[0]);
     close(outputPipe[1]);
-    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
-    if (!options.stateHome.empty()) setenv("XDG_STATE_HOME", options.stateHome.c_str(), 1);
+    if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0) _exit(126);
+    if (!options.StateHome.empty()) setenv("XDG_STATE_HOME", options.StateHome.c_str(), 1);
     execv(argp[0], argp.data());
     _exit(127);
   }
@@ -145,15 +145,15 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
     close(outputPipe[0]);
     return run;
   }
-  if (options.started) options.started(child);
+  if (options.Started) options.Started(child);
 
   // Read everything the program prints; give up after the timeout.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
   char buffer[4096];
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      run.timedOut = true;
+      run.TimedOut = true;
       kill(child, SIGKILL);
       break;
     }
@@ -163,24 +163,24 @@ inline HeadlessRun RunHeadless(const std::string& keys, const HeadlessOptions& o
     if (ready == 0) continue;
     ssize_t got = read(outputPipe[0], buffer, sizeof buffer);
     if (got <= 0) break;
-    run.output.append(buffer, static_cast<size_t>(got));
+    run.Output.append(buffer, static_cast<size_t>(got));
   }
   close(outputPipe[0]);
 
   int waitStatus = 0;
   waitpid(child, &waitStatus, 0);
   if (heldInput >= 0) close(heldInput);
-  run.errors = detail::ReadAll(errorFd);
+  run.Errors = detail::ReadAll(errorFd);
   close(errorFd);
-  if (WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
-  run.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
-  run.lines = detail::SplitLines(run.output);
+  if (WIFEXITED(waitStatus)) run.Status = WEXITSTATUS(waitStatus);
+  run.Signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+  run.Lines = detail::SplitLines(run.Output);
   return run;
 }
 
 inline HeadlessRun RunHeadless(const std::string& keys, std::vector<std::string> arguments) {
   HeadlessOptions options;
-  options.arguments = std::move(arguments);
+  options.Arguments = std::move(arguments);
   return RunHeadless(keys, options);
 }
 

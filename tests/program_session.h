@@ -30,7 +30,7 @@ class ProgramSession {
     StartOptions options;
     options.DosOptions = commandLine;
     options.KeepRecoveryFiles = false;
-    StartUp(state, options, ConversationCommands());
+    StartUp(State, options, ConversationCommands());
   }
   ~ProgramSession() { Keyboard().SetStarveHandler(nullptr); }
   ProgramSession(const ProgramSession&) = delete;
@@ -50,7 +50,7 @@ class ProgramSession {
   }
 
   // One turn of the loop.
-  void Turn() { ConversationTurn(state, ConversationCommands()); }
+  void Turn() { ConversationTurn(State, ConversationCommands()); }
 
   // Types the line and Enter, and runs one turn (the turn that reads it).
   void Say(const std::string& line) {
@@ -77,7 +77,7 @@ class ProgramSession {
   }
   static std::string VisibleRow(int row) { return RowText(Screen().CopyVisiblePage(), row); }
 
-  ConversationState state;
+  ConversationState State;
 
  private:
   void FeedOneKey() {

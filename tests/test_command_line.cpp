@@ -24,10 +24,10 @@ class CommandLineTest : public support::ScratchFolderTest {
  protected:
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments) const {
     e2e::HeadlessOptions options;
-    options.arguments = std::move(arguments);
-    options.workingDirectory = folder_;
+    options.Arguments = std::move(arguments);
+    options.WorkingDirectory = folder_;
     HeadlessRun run = e2e::RunHeadless(keys, options);
-    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.TimedOut);
     return run;
   }
   void Write(const fs::path& name, const std::string& bytes) const {
@@ -40,12 +40,12 @@ class CommandLineTest : public support::ScratchFolderTest {
 
 TEST_F(CommandLineTest, HelpGivesEveryOptionALine) {
   HeadlessRun help = Run("", {"-h"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.errors, "");
-  EXPECT_EQ(Run("", {"--help"}).output, help.output);
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Errors, "");
+  EXPECT_EQ(Run("", {"--help"}).Output, help.Output);
   for (const char* option : {"FILE", "/L:FILE", "/A", "--window", "--terminal", "--headless", "--fast", "--recover",
                              "--no-recovery", "--map", "--around WORD", "--depth N", "--top [N]", "-h, --help", "--version"}) {
-    EXPECT_TRUE(Contains(help.output, std::string("\n  ") + option + "  ")) << option << "\n" << help.output;
+    EXPECT_TRUE(Contains(help.Output, std::string("\n  ") + option + "  ")) << option << "\n" << help.Output;
   }
 }
 
@@ -53,13 +53,13 @@ TEST_F(CommandLineTest, AnUnknownOptionIsRefusedWithTheUsage) {
   for (const char* option : {"--bogus", "-x", "-", "--FAST", "-help"}) {
     SCOPED_TRACE(option);
     HeadlessRun run = Run(" #QUIT\r", {option});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with(std::string("kivo: unknown option ") + option + "\nUsage: kivo")) << run.errors;
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_TRUE(run.Errors.starts_with(std::string("kivo: unknown option ") + option + "\nUsage: kivo")) << run.Errors;
   }
   HeadlessRun two = Run(" #QUIT\r", {"ONE.KV", "TWO.KV"});
-  EXPECT_EQ(two.status, 2);
-  EXPECT_TRUE(Contains(two.errors, "one vocabulary file at a time")) << two.errors;
+  EXPECT_EQ(two.Status, 2);
+  EXPECT_TRUE(Contains(two.Errors, "one vocabulary file at a time")) << two.Errors;
 }
 
 TEST_F(CommandLineTest, APlainArgumentIsLoadedAtStartUp) {
@@ -69,8 +69,8 @@ TEST_F(CommandLineTest, APlainArgumentIsLoadedAtStartUp) {
   Write("MY BRAIN.KV", threeWords);
   Write("OTHER.KV", threeWords);
   const struct {
-    std::vector<std::string> arguments;
-    const char* words;
+    std::vector<std::string> Arguments;
+    const char* Words;
   } cases[] = {
       {{"SUB/BRAIN.KV"}, "Words          : 2"},   // a path, which "/L:" cannot name
       {{"SUB/BRAIN"}, "Words          : 2"},      // the default extension
@@ -79,14 +79,14 @@ TEST_F(CommandLineTest, APlainArgumentIsLoadedAtStartUp) {
       {{(folder_ / "sub" / "brain.kv").string()}, "Words          : 2"},   // found apart from case
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
-    HeadlessRun run = Run(" ##\r", c.arguments);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(Contains(run.output, c.words)) << run.output;
+    SCOPED_TRACE(c.Arguments.back());
+    HeadlessRun run = Run(" ##\r", c.Arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(Contains(run.Output, c.Words)) << run.Output;
   }
   // A missing file is reported as "/L:" reports it.
   HeadlessRun missing = Run(" ", {"SUB/NONE.KV"});
-  EXPECT_TRUE(Contains(missing.output, "File not found : SUB/NONE.KV")) << missing.output;
+  EXPECT_TRUE(Contains(missing.Output, "File not found : SUB/NONE.KV")) << missing.Output;
 }
 
 // A full vocabulary: 1,000 words and 500 question words.
@@ -105,7 +105,7 @@ TEST_F(CommandLineTest, FastLoadsAndSavesAFullVocabularyUnchanged) {
   const std::string rows = FullVocabulary();
   Write("FULL.KV", rows + "\r\n12:00:00      01-01-2000\r\n");
   HeadlessRun run = Run(" #SAVE\rCOPY\r#QUIT\r", {"--fast", "FULL.KV"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(Read("COPY.KV").substr(0, rows.size() + 2), rows + "\r\n");
 }
 

@@ -38,7 +38,7 @@ TEST(Dispatcher, AnUnknownCommandLeavesNoTrace) {
   HeadlessRun plain = RunHeadless("xhello\r");
   for (const char* line : {"#COLOR", "#", "# CLS", "#HELP", "#ERRO", "#colr and more"}) {
     HeadlessRun run = RunHeadless("xhello\r" + std::string(line) + "\r");
-    EXPECT_EQ(run.lines, plain.lines) << line;
+    EXPECT_EQ(run.Lines, plain.Lines) << line;
   }
 }
 
@@ -82,8 +82,8 @@ TEST(WordCounts, ClearTheWindowFirstBelowRow16) {
 
 TEST(ListWords, FourteenWordsMakeAPageBreakAfterThirteen) {
   std::string keys = "xone two three four five six seven eight nine ten eleven twelve thirteen fourteen\r#LIST\r";
-  EXPECT_EQ(RunHeadless(keys).lines, ScreenFixture("list_fourteen_first.txt"));
-  EXPECT_EQ(RunHeadless(keys + "k").lines, ScreenFixture("list_fourteen_second.txt"));
+  EXPECT_EQ(RunHeadless(keys).Lines, ScreenFixture("list_fourteen_first.txt"));
+  EXPECT_EQ(RunHeadless(keys + "k").Lines, ScreenFixture("list_fourteen_second.txt"));
 }
 
 TEST(ListWords, QuestionWordsFollowWithTheirOwnNumbers) {
@@ -127,12 +127,12 @@ TEST(CorrectWord, ReplacesTheTextOfTheWordFound) {
   session.Say("are you helo?");
   session.Type("#CORRECT\rhelo\rhello\r");
   session.Turn();
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Word, "HELLO");
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Links, "2|");   // flags and links stay
-  EXPECT_EQ(session.state.Vocabulary.QuestionWordTable.Row(3).Word, "HELO");
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Row(1).Word, "HELLO");
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Row(1).Links, "2|");   // flags and links stay
+  EXPECT_EQ(session.State.Vocabulary.QuestionWordTable.Row(3).Word, "HELO");
   session.Type("#CORRECT\rhelo\rhullo\r");
   session.Turn();
-  EXPECT_EQ(session.state.Vocabulary.QuestionWordTable.Row(3).Word, "HULLO");
+  EXPECT_EQ(session.State.Vocabulary.QuestionWordTable.Row(3).Word, "HULLO");
 }
 
 TEST(CorrectWord, AWordNotFoundEndsEarlyAndStaysOnScreen) {
@@ -154,7 +154,7 @@ TEST(EraseVocabulary, EmptiesBothTables) {
 TEST(ChangeColours, CorrectionRules) {
   const Colours start{14, 7, 1};
   struct Case {
-    Colours typed, old, expected;
+    Colours Typed, Old, Expected;
   } cases[] = {
       {{0, 0, 0}, start, start},
       {{20, -3, 3}, start, {15, 7, 3}},
@@ -167,10 +167,10 @@ TEST(ChangeColours, CorrectionRules) {
       {{1000000000000, -1000000000000, 0}, start, {15, 7, 1}},
   };
   for (const Case& c : cases) {
-    Colours got = CorrectColours(c.typed, c.old);
-    EXPECT_EQ(got.Program, c.expected.Program) << c.typed.Program << " " << c.typed.User << " " << c.typed.Back;
-    EXPECT_EQ(got.User, c.expected.User) << c.typed.Program << " " << c.typed.User << " " << c.typed.Back;
-    EXPECT_EQ(got.Back, c.expected.Back) << c.typed.Program << " " << c.typed.User << " " << c.typed.Back;
+    Colours got = CorrectColours(c.Typed, c.Old);
+    EXPECT_EQ(got.Program, c.Expected.Program) << c.Typed.Program << " " << c.Typed.User << " " << c.Typed.Back;
+    EXPECT_EQ(got.User, c.Expected.User) << c.Typed.Program << " " << c.Typed.User << " " << c.Typed.Back;
+    EXPECT_EQ(got.Back, c.Expected.Back) << c.Typed.Program << " " << c.Typed.User << " " << c.Typed.Back;
   }
 }
 
@@ -203,14 +203,14 @@ TEST(ChangeColours, ShowsTheColoursAndKeepsTheScreenWhenTheBackgroundStays) {
 
   ProgramSession session;
   ChangeColoursAfterHello(session, "1\r1\r\r");
-  EXPECT_EQ(ColoursOf(session.state), (std::array{14, 7, 1}));
+  EXPECT_EQ(ColoursOf(session.State), (std::array{14, 7, 1}));
   EXPECT_EQ(ProgramSession::VisibleRow(5), " USER: ? hello");
 }
 
 TEST(ChangeColours, ANewBackgroundRedrawsTheWholeScreen) {
   ProgramSession session;
   ChangeColoursAfterHello(session, "\r\r7\r");
-  EXPECT_EQ(ColoursOf(session.state), (std::array{14, 15, 7}));
+  EXPECT_EQ(ColoursOf(session.State), (std::array{14, 15, 7}));
   Page page = Screen().CopyPage(1);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) ASSERT_EQ(page.At(row, column).background, 7) << row << "," << column;
@@ -246,8 +246,8 @@ TEST(ChangeColours, ClearsTheWindowFirstWhenTypedBelowRow15) {
 
 TEST(ErrorCommand, ShowsTheMessageThenRestoresTheScreen) {
   struct Case {
-    const char* line;
-    const char* message;
+    const char* Line;
+    const char* Message;
   } cases[] = {
       {"#ERROR 53", "File not found"},        {"#ERROR 123", "Illegal in direct mode"},
       {"#ERROR", "Unprintable error"},        {"#ERROR53", "RETURN without GOSUB"},
@@ -259,9 +259,9 @@ TEST(ErrorCommand, ShowsTheMessageThenRestoresTheScreen) {
       {"#ERROR  7", "Out of memory"},         {"#error 69", "Communication-buffer overflow"},
   };
   for (const Case& c : cases) {
-    HeadlessRun shown = RunHeadless("xhello\r" + std::string(c.line) + "\r");
-    EXPECT_EQ(shown.Row(24), NoticeRow(c.message)) << c.line;
-    for (int row = 4; row <= 22; ++row) EXPECT_EQ(shown.Row(row), "") << c.line << " row " << row;
+    HeadlessRun shown = RunHeadless("xhello\r" + std::string(c.Line) + "\r");
+    EXPECT_EQ(shown.Row(24), NoticeRow(c.Message)) << c.Line;
+    for (int row = 4; row <= 22; ++row) EXPECT_EQ(shown.Row(row), "") << c.Line << " row " << row;
   }
   HeadlessRun after = RunHeadless("xhello\r#ERROR 53\rk");
   EXPECT_EQ(after.Row(24), NoticeRow(kNoticeLine));
@@ -288,10 +288,10 @@ TEST(ErrorCommand, AnyTwoCharactersAreReported) {
 }
 
 TEST(Pages, HelpAndVersionPagesAndTheWayBack) {
-  EXPECT_EQ(RunHeadless("x#?\r").lines, ScreenFixture("help_page.txt"));
-  EXPECT_EQ(RunHeadless("xhello\r#VER\r").lines, ScreenFixture("version_page.txt"));
+  EXPECT_EQ(RunHeadless("x#?\r").Lines, ScreenFixture("help_page.txt"));
+  EXPECT_EQ(RunHeadless("xhello\r#VER\r").Lines, ScreenFixture("version_page.txt"));
   HeadlessRun plain = RunHeadless("xhello\r");
-  EXPECT_EQ(RunHeadless("xhello\r#?\rk#VER\rk").lines, plain.lines);
+  EXPECT_EQ(RunHeadless("xhello\r#?\rk#VER\rk").Lines, plain.Lines);
 }
 
 TEST(Pages, ScreensShowsEachPageInTurn) {
@@ -302,9 +302,9 @@ TEST(Pages, ScreensShowsEachPageInTurn) {
   EXPECT_EQ(page0.Row(2), plain.Row(2));
   HeadlessRun page1 = RunHeadless(keys + "a");
   EXPECT_EQ(page1.Row(7), " USER: ? #SCREENS");
-  EXPECT_EQ(RunHeadless(keys + "ab").lines, ScreenFixture("version_page.txt"));
-  EXPECT_EQ(RunHeadless(keys + "abc").lines, ScreenFixture("help_page.txt"));
-  EXPECT_EQ(RunHeadless(keys + "abcd").lines, plain.lines);
+  EXPECT_EQ(RunHeadless(keys + "ab").Lines, ScreenFixture("version_page.txt"));
+  EXPECT_EQ(RunHeadless(keys + "abc").Lines, ScreenFixture("help_page.txt"));
+  EXPECT_EQ(RunHeadless(keys + "abcd").Lines, plain.Lines);
 }
 
 TEST(Pages, ScreensIsNotAvailableWithPagesOnDemand) {
@@ -317,7 +317,7 @@ TEST(Pages, ScreensIsNotAvailableWithPagesOnDemand) {
 TEST(Pages, ClsEmptiesTheWindowAndRedrawsTheFrames) {
   ProgramSession session;
   session.Say("hello");
-  ShowNoticeMessage(session.state.Style, "Saveing...", 12);
+  ShowNoticeMessage(session.State.Style, "Saveing...", 12);
   SetConversationWindow();
   session.Say("#CLS");
   EXPECT_FALSE(session.KeysLeft());
@@ -325,7 +325,7 @@ TEST(Pages, ClsEmptiesTheWindowAndRedrawsTheFrames) {
   for (int row = 4; row <= 22; ++row) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
   EXPECT_EQ(page.At(24, 2 + static_cast<int>(CentreText(kNoticeLine).size()) - 1).foreground, 15);
   EXPECT_EQ(Screen().CursorRow(), 4);
-  EXPECT_EQ(Screen().Foreground(), session.state.Style.UserColour);
+  EXPECT_EQ(Screen().Foreground(), session.State.Style.UserColour);
 }
 
 // A line names the command whose word it begins with, so no word may begin

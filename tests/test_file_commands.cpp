@@ -43,11 +43,11 @@ class FileCommandsTest : public support::ScratchFolderTest {
   // Runs the program in the test's folder; the first key ends the version page.
   HeadlessRun Run(const std::string& keys, std::vector<std::string> arguments = {}) const {
     e2e::HeadlessOptions options;
-    options.arguments = std::move(arguments);
-    options.workingDirectory = folder_;
+    options.Arguments = std::move(arguments);
+    options.WorkingDirectory = folder_;
     HeadlessRun run = e2e::RunHeadless(" " + keys, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.Status, 0);
     return run;
   }
 
@@ -61,14 +61,14 @@ class FileCommandsTest : public support::ScratchFolderTest {
 
 TEST(NamingRule, DefaultExtensionAndUpperCase) {
   struct Case {
-    const char* typed;
-    const char* name;
+    const char* Typed;
+    const char* Name;
   };
   for (const Case& c : {Case{"BRAIN", "BRAIN.KV"}, Case{"brain", "BRAIN.KV"}, Case{"brain.txt", "BRAIN.TXT"},
                         Case{"A.B", "A.B"}, Case{"DATA.", "DATA."}, Case{"MY.WORDS", "MY.WORDS.KV"}, Case{"", ".KV"},
                         Case{".", "."}, Case{"ab", "AB.KV"}, Case{"dir.d/x", "DIR.D/X"}, Case{"dir.d/xyzw", "DIR.D/XYZW.KV"}, Case{"x.kv", "X.KV"},
                         Case{"n\xE9", "N\xE9.KV"}}) {
-    EXPECT_EQ(ApplyDefaultExtension(c.typed), c.name) << c.typed;
+    EXPECT_EQ(ApplyDefaultExtension(c.Typed), c.Name) << c.Typed;
   }
 }
 
@@ -87,16 +87,16 @@ TEST_F(FileCommandsTest, SaveWritesTheVocabularyAndLoadBringsItBack) {
 
 TEST_F(FileCommandsTest, AMissingFileIsReportedWithItsName) {
   HeadlessRun typed = Run("#load\rnothere\r");   // input ends while the report waits
-  EXPECT_NE(typed.Row(24).find("File not found : NOTHERE.KV"), std::string::npos) << typed.output;
+  EXPECT_NE(typed.Row(24).find("File not found : NOTHERE.KV"), std::string::npos) << typed.Output;
 
   HeadlessRun empty = Run("#load\r\r");
-  EXPECT_NE(empty.Row(24).find("File not found : .KV"), std::string::npos) << empty.output;
+  EXPECT_NE(empty.Row(24).find("File not found : .KV"), std::string::npos) << empty.Output;
 
   // At start-up: one report, then the greeting and the prompt.
   HeadlessRun started = Run("", {"/L:missing"});
-  EXPECT_NE(started.Row(24).find("File not found : MISSING.KV"), std::string::npos) << started.output;
+  EXPECT_NE(started.Row(24).find("File not found : MISSING.KV"), std::string::npos) << started.Output;
   HeadlessRun after = Run(" #QUIT\r", {"/L:missing"});
-  EXPECT_NE(after.Row(4).find("Hi There!"), std::string::npos) << after.output;
+  EXPECT_NE(after.Row(4).find("Hi There!"), std::string::npos) << after.Output;
   EXPECT_EQ(after.Row(5), " USER: ? #QUIT");
   EXPECT_EQ(after.Row(24).find("File not found"), std::string::npos);
 }
@@ -141,7 +141,7 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
   EXPECT_NE(Read("CMDS.KV").find("\"#QUIT\""), std::string::npos);
   EXPECT_NE(Read("CMDS.KV").find("\"#SAVE\""), std::string::npos);
   HeadlessRun missing = Run("#text\rnone.txt\r");
-  EXPECT_NE(missing.Row(24).find("File not found : none.txt"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.Row(24).find("File not found : none.txt"), std::string::npos) << missing.Output;
 
   // An empty file ends the import at once.
   Write("empty.txt", "");
@@ -153,9 +153,9 @@ TEST_F(FileCommandsTest, ImportLearnsItemsAsTypedLinesWithoutReplies) {
 // 437 as typed ones are; any other file byte for byte, as it always was.
 TEST_F(FileCommandsTest, ImportReadsAUtf8TextAsItsCharacters) {
   struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> words;   // as saved: code page 437 bytes
+    const char* What;
+    std::string Bytes;
+    std::vector<std::string> Words;   // as saved: code page 437 bytes
   };
   const Case cases[] = {
       {"UTF-8", "caf\xC3\xA9 na\xC3\xAFve\r\n", {"CAF\x82", "NA\x8BVE"}},
@@ -164,25 +164,25 @@ TEST_F(FileCommandsTest, ImportReadsAUtf8TextAsItsCharacters) {
        {"CAF\xC3\xA9", "\xFF", "NA\xC3\xAFVE"}},
   };
   for (const Case& c : cases) {
-    Write("text.txt", c.bytes);
+    Write("text.txt", c.Bytes);
     fs::remove(PathOf("WORDS.KV"));
     Run("#text\rtext.txt\r#save\rwords\r#QUIT\r");
     const std::string saved = Read("WORDS.KV");
-    for (const std::string& word : c.words) {
-      EXPECT_NE(saved.find("\"" + word + "\","), std::string::npos) << c.what << ": " << word << " in\n" << saved;
+    for (const std::string& word : c.Words) {
+      EXPECT_NE(saved.find("\"" + word + "\","), std::string::npos) << c.What << ": " << word << " in\n" << saved;
     }
   }
   // A character without a glyph is left out and ends no sentence: one
   // statement of four words, no question.
   Write("text.txt", "Price is 5\xE2\x82\xAC today. \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\r\n");
   HeadlessRun counted = Run("#text\rtext.txt\r##\r");
-  EXPECT_NE(counted.output.find(CentreText("Words          : 4")), std::string::npos) << counted.output;
-  EXPECT_NE(counted.output.find(CentreText("Question Words : 0")), std::string::npos) << counted.output;
+  EXPECT_NE(counted.Output.find(CentreText("Words          : 4")), std::string::npos) << counted.Output;
+  EXPECT_NE(counted.Output.find(CentreText("Question Words : 0")), std::string::npos) << counted.Output;
   // #LIST shows the learned words with their glyphs.
   Write("text.txt", "caf\xC3\xA9 na\xC3\xAFve\r\n");
   HeadlessRun listed = Run("#text\rtext.txt\r#list\r");
-  EXPECT_NE(listed.output.find("CAF\u00E9"), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("NA\u00EFVE"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.Output.find("CAF\u00E9"), std::string::npos) << listed.Output;
+  EXPECT_NE(listed.Output.find("NA\u00EFVE"), std::string::npos) << listed.Output;
 }
 
 // Words the file format cannot hold as they are still give a file that
@@ -240,24 +240,24 @@ TEST_F(FileCommandsTest, LowerAndMixedCaseFilesAndFoldersAreFound) {
 
   // Messages show the name as the rule makes it.
   HeadlessRun missing = Run("#load\rbrains/nothere\r");
-  EXPECT_NE(missing.Row(24).find("File not found : BRAINS/NOTHERE.KV"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.Row(24).find("File not found : BRAINS/NOTHERE.KV"), std::string::npos) << missing.Output;
 }
 
 TEST_F(FileCommandsTest, RefusedSaveNamesReportError53WithTheName) {
   fs::create_directory(PathOf("FOLDER.KV"));
   fs::create_symlink("LOOP.KV", PathOf("LOOP.KV"));
   struct Case {
-    const char* typed;
-    const char* shown;
+    const char* Typed;
+    const char* Shown;
   };
   for (const Case& c : {Case{"folder", "FOLDER.KV"}, Case{"nodir/brain", "NODIR/BRAIN.KV"}, Case{"loop", "LOOP.KV"}}) {
-    HeadlessRun run = Run("hi\r#save\r" + std::string(c.typed) + "\r");
-    EXPECT_NE(run.Row(24).find(std::string("File not found : ") + c.shown), std::string::npos) << c.typed << run.output;
+    HeadlessRun run = Run("hi\r#save\r" + std::string(c.Typed) + "\r");
+    EXPECT_NE(run.Row(24).find(std::string("File not found : ") + c.Shown), std::string::npos) << c.Typed << run.Output;
   }
   // A name too long for the file system is refused as it is opened (the
   // message is longer than the notice box), not as a failed write.
   HeadlessRun longName = Run("hi\r#save\r" + std::string(300, 'L') + "\r");
-  EXPECT_EQ(longName.output.find("Device I/O error"), std::string::npos) << longName.output;
+  EXPECT_EQ(longName.Output.find("Device I/O error"), std::string::npos) << longName.Output;
   EXPECT_TRUE(fs::is_directory(PathOf("FOLDER.KV")));
   EXPECT_TRUE(fs::is_symlink(PathOf("LOOP.KV")));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"FOLDER.KV", "LOOP.KV"}));
@@ -281,8 +281,8 @@ TEST_F(FileCommandsTest, ASaveOntoADanglingLinkCreatesItsTargetAndKeepsTheLink) 
 // What is not a regular file is refused at once, whichever command names it.
 TEST_F(FileCommandsTest, OnlyRegularFilesAreOpened) {
   struct Kind {
-    const char* what;
-    std::function<void(const fs::path&)> make;
+    const char* What;
+    std::function<void(const fs::path&)> Make;
   };
   const std::vector<Kind> kinds = {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
@@ -291,9 +291,9 @@ TEST_F(FileCommandsTest, OnlyRegularFilesAreOpened) {
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
   };
   struct Command {
-    std::string keys;
-    std::vector<std::string> arguments;
-    const char* name;
+    std::string Keys;
+    std::vector<std::string> Arguments;
+    const char* Name;
   };
   const std::vector<Command> commands = {
       {"#load\rthing\r", {}, "THING.KV"},
@@ -303,16 +303,16 @@ TEST_F(FileCommandsTest, OnlyRegularFilesAreOpened) {
   };
   for (const Kind& kind : kinds) {
     for (const Command& command : commands) {
-      const std::string name = command.name == std::string("COMMENTS.DAT") ? "COMMENTS.DAT" : "THING.KV";
-      kind.make(PathOf(name));
+      const std::string name = command.Name == std::string("COMMENTS.DAT") ? "COMMENTS.DAT" : "THING.KV";
+      kind.Make(PathOf(name));
       e2e::HeadlessOptions options;
-      options.arguments = command.arguments;
-      options.workingDirectory = folder_;
-      options.timeoutSeconds = 20;   // a blocking open would hang for good
-      HeadlessRun run = e2e::RunHeadless(" " + command.keys, options);
-      EXPECT_FALSE(run.timedOut) << kind.what << " " << command.name;
-      EXPECT_NE(run.Row(24).find(std::string("File not found : ") + command.name), std::string::npos)
-          << kind.what << " " << command.name << run.output;
+      options.Arguments = command.Arguments;
+      options.WorkingDirectory = folder_;
+      options.TimeoutSeconds = 20;   // a blocking open would hang for good
+      HeadlessRun run = e2e::RunHeadless(" " + command.Keys, options);
+      EXPECT_FALSE(run.TimedOut) << kind.What << " " << command.Name;
+      EXPECT_NE(run.Row(24).find(std::string("File not found : ") + command.Name), std::string::npos)
+          << kind.What << " " << command.Name << run.Output;
       fs::remove(PathOf(name));
     }
   }
@@ -322,8 +322,8 @@ TEST_F(FileCommandsTest, OnlyRegularFilesAreOpened) {
 // the size signal left at its default), or a user without rights to the
 // folder (when the tests run as root, whom permission bits do not stop).
 struct Restriction {
-  rlim_t fileSizeLimit = RLIM_INFINITY;
-  bool asUnprivilegedUser = false;
+  rlim_t FileSizeLimit = RLIM_INFINITY;
+  bool AsUnprivilegedUser = false;
 };
 
 // Runs kivo --headless in `folder` under the restriction; returns the screen
@@ -335,7 +335,7 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
   // The unprivileged user may not be able to reach the build folder (a
   // checkout inside a private folder), so it runs a copy from here.
   const fs::path program = side / "kivo";
-  if (restriction.asUnprivilegedUser) {
+  if (restriction.AsUnprivilegedUser) {
     fs::copy_file(KIVO_BINARY, program);
     fs::permissions(side, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
@@ -344,10 +344,10 @@ std::string RunRestricted(const fs::path& folder, const std::string& keys, const
   if (child == 0) {
     e2e::RedirectChild(folder, side / "keys", side / "screen");
     signal(SIGXFSZ, SIG_DFL);
-    rlimit limit{restriction.fileSizeLimit, restriction.fileSizeLimit};
+    rlimit limit{restriction.FileSizeLimit, restriction.FileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    if (restriction.asUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-    e2e::ExecHeadlessKivo(argument, restriction.asUnprivilegedUser ? program.c_str() : KIVO_BINARY);
+    if (restriction.AsUnprivilegedUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+    e2e::ExecHeadlessKivo(argument, restriction.AsUnprivilegedUser ? program.c_str() : KIVO_BINARY);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -417,7 +417,7 @@ TEST_F(FileCommandsTest, HostileHeadersLeaveTheVocabularyAlone) {
   for (const char* header : {"99999,0", "-5,0", "0,501"}) {
     Write("HOSTILE.KV", std::string(header) + "\r\n\"X\",\"1\",\"\",\"1\"\r\n");
     HeadlessRun report = Run("hi\r#load\rhostile\r");
-    EXPECT_NE(report.Row(24).find("Subscript out of range"), std::string::npos) << header << report.output;
+    EXPECT_NE(report.Row(24).find("Subscript out of range"), std::string::npos) << header << report.Output;
     Run("hi\r#load\rhostile\r #save\rafter\r#QUIT\r");
     EXPECT_EQ(Body("AFTER.KV"), "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n") << header;
     fs::remove(PathOf("AFTER.KV"));
@@ -436,8 +436,8 @@ TEST_F(FileCommandsTest, HostileFilesLoadAndTheConversationGoesOn) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     Write("HOSTILE.KV", files[i]);
     HeadlessRun run = Run("\r\r\r\r\r\r#QUIT\r", {"/L:HOSTILE"});
-    EXPECT_FALSE(run.timedOut) << "file " << i;
-    EXPECT_EQ(run.status, 0) << "file " << i;
+    EXPECT_FALSE(run.TimedOut) << "file " << i;
+    EXPECT_EQ(run.Status, 0) << "file " << i;
   }
 }
 
@@ -459,7 +459,7 @@ class FileCommandsSessionTest : public FileCommandsTest {
 TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossCommands) {
   Write("BRAIN.KV", "1,0\r\n\"HI\",\"1\",\"\",\"1\"\r\n");
   e2e::ProgramSession session;
-  session.state.Files.Pace.PauseCount = 0;   // no pacing needed here
+  session.State.Files.Pace.PauseCount = 0;   // no pacing needed here
   session.Type("#save\rbrain\rn");
   session.RunUntilOutOfKeys();
   Page page = Screen().CopyVisiblePage();
@@ -467,27 +467,27 @@ TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossC
   EXPECT_EQ(e2e::ProgramSession::RowText(page, 5), "Overwrite? (Y/N) N");
   EXPECT_EQ(page.At(4, 1).foreground, 12);
   EXPECT_EQ(page.At(5, 18).foreground, 12);
-  EXPECT_EQ(page.At(4, 1).background, session.state.Style.BackColour);
-  EXPECT_EQ(session.state.Files.ProgressPhase, 1);
+  EXPECT_EQ(page.At(4, 1).background, session.State.Style.BackColour);
+  EXPECT_EQ(session.State.Files.ProgressPhase, 1);
 
   // Y: the one row saved turns the indicator once, from its first phase.
   session.Type("hi\r#save\rbrain\ry");
   session.RunUntilOutOfKeys();
-  EXPECT_EQ(session.state.Files.ProgressPhase, 2);
+  EXPECT_EQ(session.State.Files.ProgressPhase, 2);
   session.Type("#load\rbrain\r");
   session.RunUntilOutOfKeys();
-  EXPECT_EQ(session.state.Files.ProgressPhase, 3);
+  EXPECT_EQ(session.State.Files.ProgressPhase, 3);
 
   // Each step draws the phase's character at row 24, column 45.
   SetNoticeWindow();
   std::string drawn;
   for (int step = 0; step < 5; ++step) {
-    ProgressSpinner(session.state.Files);
+    ProgressSpinner(session.State.Files);
     drawn += static_cast<char>(Screen().CopyVisiblePage().At(24, 45).glyph);
   }
   EXPECT_EQ(drawn, "-\\|/-");
-  EXPECT_EQ(session.state.Files.ProgressPhase, 4);
-  EXPECT_EQ(session.state.Files.Handling, ErrorHandling::General);
+  EXPECT_EQ(session.State.Files.ProgressPhase, 4);
+  EXPECT_EQ(session.State.Files.Handling, ErrorHandling::General);
 }
 
 }  // namespace

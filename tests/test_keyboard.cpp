@@ -210,9 +210,9 @@ class LineInput : public ::testing::Test {
 };
 
 struct EditCase {
-  const char* name;
-  std::vector<std::string> keys;
-  std::string line;
+  const char* Name;
+  std::vector<std::string> Keys;
+  std::string Line;
 };
 
 TEST_F(LineInput, EditingKeys) {
@@ -235,8 +235,8 @@ TEST_F(LineInput, EditingKeys) {
       {"up and down by 80 only when possible", Typed("ab") + kUp + kDown + Typed("c\r"), "abc"},
   };
   for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Edit(c.keys), c.line);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Edit(c.Keys), c.Line);
   }
   EXPECT_EQ(beeps, 0);
 }

@@ -37,11 +37,11 @@ class MapCommandTest : public support::ScratchFolderTest {
   }
   HeadlessRun Map(std::vector<std::string> arguments, const fs::path& stateHome = {}) const {
     e2e::HeadlessOptions options;
-    options.arguments = std::move(arguments);
-    options.workingDirectory = folder_;
-    options.stateHome = stateHome;
+    options.Arguments = std::move(arguments);
+    options.WorkingDirectory = folder_;
+    options.StateHome = stateHome;
     HeadlessRun run = e2e::RunHeadless("", options);
-    EXPECT_FALSE(run.timedOut);
+    EXPECT_FALSE(run.TimedOut);
     return run;
   }
   // The SVG that dot makes of `dot`; fails the test when dot refuses it.
@@ -57,22 +57,22 @@ class MapCommandTest : public support::ScratchFolderTest {
 
 TEST_F(MapCommandTest, TheWholeVocabularyIsAGraphThatDotDraws) {
   HeadlessRun run = Map({"--map", "brain"});   // named as at start-up: BRAIN.KV
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(Count(run.output, "[label="), 4);
-  EXPECT_EQ(Count(run.output, " -> "), 2);
-  std::string svg = DrawnByDot(run.output);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Errors, "");
+  EXPECT_EQ(Count(run.Output, "[label="), 4);
+  EXPECT_EQ(Count(run.Output, " -> "), 2);
+  std::string svg = DrawnByDot(run.Output);
   EXPECT_EQ(Count(svg, "class=\"node\""), 4);
   EXPECT_EQ(Count(svg, "class=\"edge\""), 2);
   for (const char* word : {">HELLO<", ">CAFé<", ">A\\B<", ">WHY<"}) EXPECT_TRUE(Contains(svg, word)) << word;
   // The same text every time.
-  EXPECT_EQ(Map({"--map", "BRAIN.KV"}).output, run.output);
+  EXPECT_EQ(Map({"--map", "BRAIN.KV"}).Output, run.Output);
 }
 
 TEST_F(MapCommandTest, AroundAndTopChooseTheWords) {
   const struct {
-    std::vector<std::string> arguments;
-    std::vector<const char*> shown, left_out;
+    std::vector<std::string> Arguments;
+    std::vector<const char*> Shown, LeftOut;
   } cases[] = {
       {{"--map", "--around", "café", "--depth", "1", "BRAIN.KV"}, {"HELLO", "CAF", "A\\\\B"}, {"WHY"}},
       {{"--map", "--around", "hello", "BRAIN.KV"}, {"HELLO", "CAF", "A\\\\B"}, {"WHY"}},
@@ -81,11 +81,11 @@ TEST_F(MapCommandTest, AroundAndTopChooseTheWords) {
       {{"--map", "--top", "BRAIN.KV"}, {"HELLO", "CAF", "A\\\\B", "WHY"}, {}},   // 150 words
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments[2]);
-    HeadlessRun run = Map(c.arguments);
-    EXPECT_EQ(run.status, 0) << run.errors;
-    for (const char* word : c.shown) EXPECT_TRUE(Contains(run.output, std::string("label=\"") + word)) << word;
-    for (const char* word : c.left_out) EXPECT_FALSE(Contains(run.output, std::string("label=\"") + word)) << word;
+    SCOPED_TRACE(c.Arguments[2]);
+    HeadlessRun run = Map(c.Arguments);
+    EXPECT_EQ(run.Status, 0) << run.Errors;
+    for (const char* word : c.Shown) EXPECT_TRUE(Contains(run.Output, std::string("label=\"") + word)) << word;
+    for (const char* word : c.LeftOut) EXPECT_FALSE(Contains(run.Output, std::string("label=\"") + word)) << word;
   }
 }
 
@@ -94,15 +94,15 @@ TEST_F(MapCommandTest, TheNewestRecoveryFileWithRecover) {
   fs::create_directories(state / "kivotalk");
   support::WriteFile(state / "kivotalk" / "RECOVERED-20260101-000000.KV", kBrain);
   HeadlessRun run = Map({"--map", "--recover"}, state);
-  EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(Count(run.output, "[label="), 4);
+  EXPECT_EQ(run.Status, 0) << run.Errors;
+  EXPECT_EQ(Count(run.Output, "[label="), 4);
 }
 
 TEST_F(MapCommandTest, WhatItCannotDrawIsSaidOnStandardError) {
   const struct {
-    std::vector<std::string> arguments;
-    int status;
-    const char* error;
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Error;
   } cases[] = {
       {{"--map", "NONE.KV"}, 1, "kivo: NONE.KV: File not found\n"},
       {{"--map", "--around", "nowhere", "BRAIN.KV"}, 1, "kivo: BRAIN.KV does not hold the word nowhere\n"},
@@ -112,11 +112,11 @@ TEST_F(MapCommandTest, WhatItCannotDrawIsSaidOnStandardError) {
       {{"--top", "3", "BRAIN.KV"}, 2, "kivo: --around, --depth and --top go with --map"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
-    HeadlessRun run = Map(c.arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.output, "");
-    EXPECT_TRUE(run.errors.starts_with(c.error)) << run.errors;
+    SCOPED_TRACE(c.Error);
+    HeadlessRun run = Map(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_TRUE(run.Errors.starts_with(c.Error)) << run.Errors;
   }
 }
 

@@ -18,8 +18,8 @@ namespace kivo {
 namespace {
 
 struct Readings {
-  std::string text;
-  long long typed, record, error;
+  std::string Text;
+  long long Typed, Record, Error;
 };
 
 // The record item is given the fraction mark its tokenizer would set: for
@@ -62,9 +62,9 @@ const Readings kReadings[] = {
 
 TEST(Numbers, TheThreeReadersDifferOnlyWhereTheyPromiseTo) {
   for (const Readings& r : kReadings) {
-    EXPECT_EQ(TypedItemNumber(r.text), r.typed) << r.text;
-    EXPECT_EQ(AsRecordItem(r.text), r.record) << r.text;
-    EXPECT_EQ(ErrorArgumentNumber(r.text), r.error) << r.text;
+    EXPECT_EQ(TypedItemNumber(r.Text), r.Typed) << r.Text;
+    EXPECT_EQ(AsRecordItem(r.Text), r.Record) << r.Text;
+    EXPECT_EQ(ErrorArgumentNumber(r.Text), r.Error) << r.Text;
   }
 }
 
@@ -91,9 +91,9 @@ class DecimalCommaLocale : public support::ScratchFolderTest {
 
 TEST_F(DecimalCommaLocale, ChangesNoReading) {
   for (const Readings& r : kReadings) {
-    EXPECT_EQ(TypedItemNumber(r.text), r.typed) << r.text;
-    EXPECT_EQ(AsRecordItem(r.text), r.record) << r.text;
-    EXPECT_EQ(ErrorArgumentNumber(r.text), r.error) << r.text;
+    EXPECT_EQ(TypedItemNumber(r.Text), r.Typed) << r.Text;
+    EXPECT_EQ(AsRecordItem(r.Text), r.Record) << r.Text;
+    EXPECT_EQ(ErrorArgumentNumber(r.Text), r.Error) << r.Text;
   }
   EXPECT_EQ(TypedItemNumber("3.5"), 4);
   EXPECT_EQ(TypedItemNumber("3,5"), 3);

@@ -36,9 +36,9 @@ class PathResolutionTest : public support::ScratchFolderTest {
 
 // A name as typed, as the naming rule makes it, and what resolution finds.
 struct Case {
-  const char* typed;
-  const char* ruled;
-  const char* found;
+  const char* Typed;
+  const char* Ruled;
+  const char* Found;
 };
 
 TEST_F(PathResolutionTest, FindsFilesAndFoldersWhateverTheirCase) {
@@ -54,7 +54,7 @@ TEST_F(PathResolutionTest, FindsFilesAndFoldersWhateverTheirCase) {
            Case{"lower//./brain", "LOWER//./BRAIN.KV", "lower//./brain.kv"},
            Case{"lower/../LOWER/brain", "LOWER/../LOWER/BRAIN.KV", "lower/../lower/brain.kv"},
        }) {
-    EXPECT_EQ(Resolve(c.typed, c.ruled), c.found) << c.typed;
+    EXPECT_EQ(Resolve(c.Typed, c.Ruled), c.Found) << c.Typed;
   }
 }
 
@@ -66,7 +66,7 @@ TEST_F(PathResolutionTest, AmongNamesThatDifferOnlyInCaseTypedThenRuledThenByteO
            Case{"twins/BRAIN.kv", "TWINS/BRAIN.KV", "twins/BRAIN.KV"},
            Case{"TWINS/SUB/b", "TWINS/SUB/B.KV", "twins/sub/B.kv"},      // neither: the first in byte order
        }) {
-    EXPECT_EQ(Resolve(c.typed, c.ruled), c.found) << c.typed;
+    EXPECT_EQ(Resolve(c.Typed, c.Ruled), c.Found) << c.Typed;
   }
   // Neither the typed nor the rule's spelling: the first in byte order.
   fs::remove(folder_ / "twins/BRAIN.KV");

@@ -29,13 +29,13 @@ using support::ScreenFixture;
 
 TEST(StartUp, ShowsTheVersionPageFirstAndTheGreetingAfterOneKey) {
   HeadlessRun waiting = RunHeadless("");
-  EXPECT_EQ(waiting.status, 0);
-  EXPECT_EQ(waiting.lines, ScreenFixture("version_page.txt"));
+  EXPECT_EQ(waiting.Status, 0);
+  EXPECT_EQ(waiting.Lines, ScreenFixture("version_page.txt"));
 
   // The key that ends the version page is not part of the first line.
   HeadlessRun after = RunHeadless("xhi");
-  EXPECT_EQ(after.status, 0);
-  ASSERT_EQ(after.lines.size(), 25u);
+  EXPECT_EQ(after.Status, 0);
+  ASSERT_EQ(after.Lines.size(), 25u);
   EXPECT_EQ(after.Row(4), kGreeting);
   EXPECT_EQ(after.Row(5), " USER: ? hi");
   for (int row = 6; row <= 22; ++row) EXPECT_EQ(after.Row(row), "") << row;
@@ -43,7 +43,7 @@ TEST(StartUp, ShowsTheVersionPageFirstAndTheGreetingAfterOneKey) {
 
 TEST(Conversation, LearnsAndAnswersTypedLines) {
   HeadlessRun run = RunHeadless("x\rhello\rare you?\r");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Status, 0);
   std::vector<std::string> expected = {
       kGreeting,
       " USER: ?",
@@ -62,21 +62,21 @@ TEST(Conversation, LearnsAndAnswersTypedLines) {
 TEST(Conversation, TurnDetailsInProcess) {
   ProgramSession session;
   session.Say("");   // nothing known: the no-words reply, nothing learned
-  EXPECT_EQ(session.state.Turn.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Count(), 0);
+  EXPECT_EQ(session.State.Turn.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Count(), 0);
 
   // Only a-z are upper-cased; every other byte is kept.
   session.Say("caf\x82 na\xefve");
-  ASSERT_EQ(session.state.Vocabulary.WordTable.Count(), 2);
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(1).Word, "CAF\x82");
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Row(2).Word, "NA\xEFVE");
+  ASSERT_EQ(session.State.Vocabulary.WordTable.Count(), 2);
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Row(1).Word, "CAF\x82");
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Row(2).Word, "NA\xEFVE");
   EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
 
   // An empty line with words known is answered from them and teaches nothing.
   session.Say("");
-  EXPECT_EQ(session.state.Vocabulary.WordTable.Count(), 2);
-  EXPECT_NE(session.state.Turn.LastReply, kNoWordsReply);
-  EXPECT_EQ(session.state.Files.FileName, "");
+  EXPECT_EQ(session.State.Vocabulary.WordTable.Count(), 2);
+  EXPECT_NE(session.State.Turn.LastReply, kNoWordsReply);
+  EXPECT_EQ(session.State.Files.FileName, "");
 }
 
 TEST(Conversation, CommandsAreUpperCasedBeforeDispatch) {
@@ -105,7 +105,7 @@ TEST(Conversation, ALongConversationScrollsInsideTheWindow) {
   std::string keys = "x";
   for (int i = 0; i < 30; ++i) keys += "line number " + std::to_string(i) + "\r";
   HeadlessRun run = RunHeadless(keys);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Row(22), " USER: ?");
   EXPECT_EQ(run.Row(21).rfind(" KIVO: ", 0), 0u);
   EXPECT_EQ(run.Row(20), " USER: ? line number 29");
@@ -114,9 +114,9 @@ TEST(Conversation, ALongConversationScrollsInsideTheWindow) {
 
 TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
   struct Case {
-    const char* line;
-    const char* fileName;
-    bool onDemand;
+    const char* Line;
+    const char* FileName;
+    bool OnDemand;
   } cases[] = {
       {"", "", false},
       {"/L:WORDS.KV", "WORDS.KV", false},
@@ -135,9 +135,9 @@ TEST(CommandLine, ScansLoadAndPagesOnDemandOptions) {
   for (const Case& c : cases) {
     FileSession files;
     ScreenStyle style;
-    ScanCommandLine(c.line, files, style);
-    EXPECT_EQ(files.FileName, c.fileName) << c.line;
-    EXPECT_EQ(style.PagesOnDemand, c.onDemand) << c.line;
+    ScanCommandLine(c.Line, files, style);
+    EXPECT_EQ(files.FileName, c.FileName) << c.Line;
+    EXPECT_EQ(style.PagesOnDemand, c.OnDemand) << c.Line;
   }
 }
 
@@ -169,19 +169,19 @@ TEST(CommandLine, PagesOnDemandShowsTheConversationOnPageTwo) {
 
 TEST(CommandLine, HelpAndVersionPrintAndExit) {
   HeadlessRun help = RunHeadless("", {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("Usage: kivo"), std::string::npos);
-  EXPECT_NE(help.output.find("/L:FILE"), std::string::npos);
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Output.find("Usage: kivo"), std::string::npos);
+  EXPECT_NE(help.Output.find("/L:FILE"), std::string::npos);
   HeadlessRun version = RunHeadless("", {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, "kivo 2.4\n");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Output, "kivo 2.4\n");
 }
 
 TEST(CommandLine, AMissingStartUpFileIsReportedOnceThenTheGreetingFollows) {
   std::filesystem::path dir = support::MakeScratchFolder("kivo_missing");
   e2e::HeadlessOptions options;
-  options.arguments = {"/L:NOSUCH"};
-  options.workingDirectory = dir;
+  options.Arguments = {"/L:NOSUCH"};
+  options.WorkingDirectory = dir;
   HeadlessRun reported = RunHeadless("x", options);
   EXPECT_EQ(reported.Row(24), "\xE2\x95\x91" + CentreText("File not found : NOSUCH.KV") +
                                   std::string(78 - CentreText("File not found : NOSUCH.KV").size(), ' ') +
@@ -194,8 +194,8 @@ TEST(CommandLine, AMissingStartUpFileIsReportedOnceThenTheGreetingFollows) {
 
 TEST(Quit, EndsWithStatusZeroAndIgnoresLaterKeys) {
   HeadlessRun run = RunHeadless("xhello\r#QUIT\rmore keys\r#ERROR 5\r");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_FALSE(run.TimedOut);
   EXPECT_EQ(run.Row(5), " USER: ? hello");
   EXPECT_EQ(run.Row(7), " USER: ? #QUIT");
   EXPECT_EQ(run.Row(8), "");
@@ -217,8 +217,8 @@ TEST(BadInput, NeverCrashesNorHangs) {
   std::string typedAhead;
   for (int i = 0; i < 2000; ++i) typedAhead += "word" + std::to_string(i % 37) + " and more.\r";
   struct Case {
-    const char* name;
-    std::string keys;
+    const char* Name;
+    std::string Keys;
   } cases[] = {
       {"a line of 20000 characters", "x" + std::string(20000, 'a') + "\r\r"},
       {"every byte value", "x" + everyByte + "\r" + everyByte},
@@ -228,10 +228,10 @@ TEST(BadInput, NeverCrashesNorHangs) {
       {"a lone hash and near misses", "x#\r# CLS\r#COLOR\r#HELP\r#ERRO\r"},
   };
   for (const Case& c : cases) {
-    HeadlessRun run = RunHeadless(c.keys);
-    EXPECT_FALSE(run.timedOut) << c.name;
-    EXPECT_EQ(run.status, 0) << c.name;
-    EXPECT_EQ(run.lines.size(), 25u) << c.name;
+    HeadlessRun run = RunHeadless(c.Keys);
+    EXPECT_FALSE(run.TimedOut) << c.Name;
+    EXPECT_EQ(run.Status, 0) << c.Name;
+    EXPECT_EQ(run.Lines.size(), 25u) << c.Name;
   }
 }
 

@@ -28,10 +28,10 @@ using std::chrono::milliseconds;
 
 TEST(EndRequestsTest, RepeatsAndHangupsAreOneRequestOnlyALateInterruptOrTermInsists) {
   struct Case {
-    const char* what;
-    int first, second;
-    milliseconds after;
-    Step expected;
+    const char* What;
+    int First, Second;
+    milliseconds After;
+    Step Expected;
   };
   const Case cases[] = {
       {"a closed terminal's two hangups", SIGHUP, SIGHUP, milliseconds(0), Step::Ignore},
@@ -47,9 +47,9 @@ TEST(EndRequestsTest, RepeatsAndHangupsAreOneRequestOnlyALateInterruptOrTermInsi
   for (const Case& c : cases) {
     EndRequests requests;
     const auto start = EndRequests::Clock::now();
-    EXPECT_EQ(requests.Take(c.first, start), Step::End) << c.what;
-    EXPECT_EQ(requests.Take(c.second, start + c.after), c.expected) << c.what;
-    EXPECT_EQ(requests.First(), c.first) << c.what;
+    EXPECT_EQ(requests.Take(c.First, start), Step::End) << c.What;
+    EXPECT_EQ(requests.Take(c.Second, start + c.After), c.Expected) << c.What;
+    EXPECT_EQ(requests.First(), c.First) << c.What;
   }
 }
 
@@ -71,8 +71,8 @@ class ScriptedFrontend final : public Frontend {
     wake_.notify_all();
   }
   void RunLoop(ProgramHost& host) override { host.WaitUntilStopping(); }
-  ConversationEvents* Listener() override { return listener; }
-  ConversationEvents* listener = nullptr;
+  ConversationEvents* Listener() override { return Events; }
+  ConversationEvents* Events = nullptr;
   PasteFeeder::Refill Refill() override {
     return [this](PasteFeeder& feeder) {
       if (!keys_.empty()) {
@@ -185,15 +185,15 @@ TEST_F(ProgramHostTest, AnInsistingEndStillKeepsTheWordsFirst) {
 // without reading the screen.
 class Recorder final : public ConversationEvents {
  public:
-  std::vector<std::string> heard;
-  void PromptShown() override { heard.push_back("prompt"); }
-  void LineTaken(const std::string& line) override { heard.push_back("line " + line); }
-  void ReplyMade(const std::string& text) override { heard.push_back("reply " + text); }
+  std::vector<std::string> Heard;
+  void PromptShown() override { Heard.push_back("prompt"); }
+  void LineTaken(const std::string& line) override { Heard.push_back("line " + line); }
+  void ReplyMade(const std::string& text) override { Heard.push_back("reply " + text); }
   void NoticeShown(const std::string& text, Notice kind) override {
-    heard.push_back((kind == Notice::Error ? "error " : "notice ") + text);
+    Heard.push_back((kind == Notice::Error ? "error " : "notice ") + text);
   }
-  void WaitingForKey(KeyWait) override { heard.push_back("key wait"); }
-  void ProgramEnded(int status) override { heard.push_back("ended " + std::to_string(status)); }
+  void WaitingForKey(KeyWait) override { Heard.push_back("key wait"); }
+  void ProgramEnded(int status) override { Heard.push_back("ended " + std::to_string(status)); }
 };
 
 TEST_F(ProgramHostTest, TheConversationIsToldAsEvents) {
@@ -204,10 +204,10 @@ TEST_F(ProgramHostTest, TheConversationIsToldAsEvents) {
   ScriptedFrontend frontend(keys, ScriptedFrontend::WhenDone::EndOfInput, nullptr);
   ProgramRun run(Options());
   Recorder recorder;
-  frontend.listener = &recorder;
+  frontend.Events = &recorder;
   ProgramHost host;
   EXPECT_EQ(host.Run(frontend, run), 0);
-  EXPECT_EQ(recorder.heard, (std::vector<std::string>{
+  EXPECT_EQ(recorder.Heard, (std::vector<std::string>{
                                 "key wait",   // the version page
                                 "prompt", "line hello there", "reply HELLO THERE.",
                                 "prompt", "line #error 53", "error File not found", "key wait",

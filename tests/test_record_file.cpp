@@ -101,9 +101,9 @@ TEST_F(RecordFileTest, RecordsReadBackAsWritten) {
 
 TEST_F(RecordFileTest, TextItemsFollowTheSplittingRules) {
   struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> items;
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Items;
   };
   const std::vector<Case> cases = {
       {"plain, quoted and plain", "  Hello there, \"my friend\", how are you?\r\n",
@@ -127,7 +127,7 @@ TEST_F(RecordFileTest, TextItemsFollowTheSplittingRules) {
       {"quote closes before a CR", "\"q\"\rz\n", {"q", "z"}},
       {"unclosed quote runs to the line end", "\"abc, def\r\nx\r\n", {"abc, def", "x"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextItems(c.bytes), c.items) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TextItems(c.Bytes), c.Items) << c.Name;
 }
 
 TEST_F(RecordFileTest, LongLinesAreCutAtTheItemLength) {
@@ -154,8 +154,8 @@ TEST_F(RecordFileTest, LongLinesAreCutAtTheItemLength) {
 
 TEST_F(RecordFileTest, IntegerItemsConvert) {
   struct Case {
-    std::string item;
-    long long value;
+    std::string Item;
+    long long Value;
   };
   const std::vector<Case> cases = {
       {"12abc", 12},  {"abc", 0},      {"-3", -3},     {"2.5", 2},       {"3.5", 4},     {"&H1F", 31},
@@ -170,8 +170,8 @@ TEST_F(RecordFileTest, IntegerItemsConvert) {
   };
   for (const Case& c : cases) {
     RecordFile file;
-    file.Open(WriteBytes("int.txt", c.item + "\r\n"), FileMode::Input);
-    EXPECT_EQ(file.ReadIntegerItem(), c.value) << "item " << c.item;
+    file.Open(WriteBytes("int.txt", c.Item + "\r\n"), FileMode::Input);
+    EXPECT_EQ(file.ReadIntegerItem(), c.Value) << "item " << c.Item;
   }
 }
 

@@ -38,9 +38,9 @@ class RecoveryTest : public support::ScratchFolderTest {
 
   e2e::HeadlessOptions Options(std::vector<std::string> arguments = {}) const {
     e2e::HeadlessOptions options;
-    options.arguments = std::move(arguments);
-    options.workingDirectory = Work();
-    options.stateHome = folder_ / "state";
+    options.Arguments = std::move(arguments);
+    options.WorkingDirectory = Work();
+    options.StateHome = folder_ / "state";
     return options;
   }
 
@@ -70,10 +70,10 @@ bool WaitUntil(Ready ready) {
 
 TEST_F(RecoveryTest, EveryEndKeepsUnsavedWordsInAFileThatLoadsBack) {
   struct Case {
-    const char* name;
-    int signal;        // 0: the program ends by its keys
-    std::string end;   // the keys after the taught line
-    int status;
+    const char* Name;
+    int Signal;        // 0: the program ends by its keys
+    std::string End;   // the keys after the taught line
+    int Status;
   };
   const Case cases[] = {
       {"#QUIT", 0, "#QUIT\r", 0},
@@ -83,35 +83,35 @@ TEST_F(RecoveryTest, EveryEndKeepsUnsavedWordsInAFileThatLoadsBack) {
       {"SIGINT", SIGINT, "#COPY\r", 128 + SIGINT},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     fs::remove_all(folder_ / "state");
     fs::remove(Work() / "COMMENTS.DAT");
     e2e::HeadlessOptions options = Options();
-    if (c.signal != 0) {
+    if (c.Signal != 0) {
       // Signalled while it waits for more input, once "#COPY" shows the
       // line was learned.
-      options.holdInputOpen = true;
-      options.started = [&](pid_t child) {
+      options.HoldInputOpen = true;
+      options.Started = [&](pid_t child) {
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(Work() / "COMMENTS.DAT"); }));
-        kill(child, c.signal);
+        kill(child, c.Signal);
       };
     }
-    HeadlessRun run = e2e::RunHeadless(" kept words live on\r" + c.end, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, c.status);
+    HeadlessRun run = e2e::RunHeadless(" kept words live on\r" + c.End, options);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.Status, c.Status);
 
     std::vector<std::string> files = RecoveryFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string path = (Recovered() / files[0]).string();
-    EXPECT_EQ(run.errors, "kivo: unsaved words kept in " + path + " (kivo --recover loads them)\n");
+    EXPECT_EQ(run.Errors, "kivo: unsaved words kept in " + path + " (kivo --recover loads them)\n");
     EXPECT_TRUE(Contains(Read(path), "\"KEPT\",\"1\",\"2|\",\"0\"\r\n")) << Read(path);
 
     // The file loads back as the start-up file, and the session that only
     // looked at it keeps nothing more.
     fs::copy_file(path, Work() / "BACK.KV", fs::copy_options::overwrite_existing);
     HeadlessRun again = e2e::RunHeadless(" ##\r", Options({"/L:BACK"}));
-    EXPECT_TRUE(Contains(again.output, "Words          : 4")) << again.output;
-    EXPECT_EQ(again.errors, "");
+    EXPECT_TRUE(Contains(again.Output, "Words          : 4")) << again.Output;
+    EXPECT_EQ(again.Errors, "");
     EXPECT_EQ(RecoveryFiles().size(), 1u);
   }
 }
@@ -119,9 +119,9 @@ TEST_F(RecoveryTest, EveryEndKeepsUnsavedWordsInAFileThatLoadsBack) {
 TEST_F(RecoveryTest, NothingNewMeansNoFile) {
   std::ofstream(Work() / "BRAIN.KV", std::ios::binary) << kTwoWords;
   const struct {
-    const char* name;
-    std::string keys;
-    std::vector<std::string> arguments;
+    const char* Name;
+    std::string Keys;
+    std::vector<std::string> Arguments;
   } cases[] = {
       {"only commands", " ##\r#LIST\r\r#QUIT\r", {}},
       {"a loaded file, unchanged", " ##\r#QUIT\r", {"/L:BRAIN"}},
@@ -129,10 +129,10 @@ TEST_F(RecoveryTest, NothingNewMeansNoFile) {
       {"words taught, then forgotten", " hi\r#NEW\r#QUIT\r", {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeadlessRun run = e2e::RunHeadless(c.keys, Options(c.arguments));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors, "");
+    SCOPED_TRACE(c.Name);
+    HeadlessRun run = e2e::RunHeadless(c.Keys, Options(c.Arguments));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Errors, "");
   }
   // Only "#NEW" after unsaved words kept one, without a word.
   std::vector<std::string> files = RecoveryFiles();
@@ -145,8 +145,8 @@ TEST_F(RecoveryTest, NewAndLoadKeepTheWordsTheyReplaceSilently) {
   // "#NEW" forgets "first", the load replaces "second", "#QUIT" leaves the
   // loaded file unchanged: two files, and nothing said about them.
   HeadlessRun run = e2e::RunHeadless(" first\r#NEW\rsecond\r#LOAD\rBRAIN\r#QUIT\r", Options());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Errors, "");
   std::vector<std::string> files = RecoveryFiles();
   ASSERT_EQ(files.size(), 2u);
   std::string both = Read(Recovered() / files[0]) + Read(Recovered() / files[1]);
@@ -171,7 +171,7 @@ TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   std::ofstream(Recovered() / "notes.txt") << "mine";
 
   HeadlessRun run = e2e::RunHeadless(" newest words\r", Options());
-  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.Status, 0);
   std::vector<std::string> files = RecoveryFiles();
   ASSERT_EQ(files.size(), 11u);   // ten recovery files and notes.txt
   EXPECT_EQ(files.front(), "RECOVERED-20200101-000003.KV");
@@ -185,9 +185,9 @@ TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   // --recover loads the newest: "NEWEST WORDS", two words, and names it;
   // then keeps nothing more, as nothing changed.
   run = e2e::RunHeadless(" #LIST\r", Options({"--recover"}));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(Contains(run.output, "NEWEST")) << run.output;
-  EXPECT_EQ(run.errors, "kivo: loading the newest recovery file, " + (Recovered() / *newest).string() + "\n");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(Contains(run.Output, "NEWEST")) << run.Output;
+  EXPECT_EQ(run.Errors, "kivo: loading the newest recovery file, " + (Recovered() / *newest).string() + "\n");
   EXPECT_EQ(RecoveryFiles().size(), 11u);
 
   // --no-recovery keeps none; --recover with none to load says so.
@@ -195,8 +195,8 @@ TEST_F(RecoveryTest, TheTenNewestStayAndRecoverLoadsTheNewest) {
   EXPECT_EQ(RecoveryFiles().size(), 11u);
   fs::remove_all(Recovered());
   run = e2e::RunHeadless(" ", Options({"--recover"}));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors, "kivo: no recovery file in " + Recovered().string() + "\n");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Errors, "kivo: no recovery file in " + Recovered().string() + "\n");
 }
 
 TEST_F(RecoveryTest, EmptyFilesNeverPushOutOneThatHoldsWords) {
@@ -209,7 +209,7 @@ TEST_F(RecoveryTest, EmptyFilesNeverPushOutOneThatHoldsWords) {
   for (int i = 3; i <= 11; ++i) std::ofstream(Recovered() / ("RECOVERED-20200101-0000" + std::to_string(i + 10) + ".KV"));
 
   // Two sessions with new words: the real file stays, the empty ones go.
-  for (const char* words : {" new words\r", " more words\r"}) ASSERT_EQ(e2e::RunHeadless(words, Options()).status, 0);
+  for (const char* words : {" new words\r", " more words\r"}) ASSERT_EQ(e2e::RunHeadless(words, Options()).Status, 0);
   std::vector<std::string> files = RecoveryFiles();
   ASSERT_EQ(files.size(), 4u) << ::testing::PrintToString(files);
   EXPECT_EQ(files[0], real);
@@ -227,11 +227,11 @@ TEST_F(RecoveryTest, AKeepThatFailsStopsNewAndLoadAndKeepsTheWords) {
     HeadlessRun stopped = e2e::RunHeadless(" three precious words\r" + command, Options({"--no-recovery"}));
     EXPECT_EQ(stopped.Row(24).find("Device I/O error"), std::string::npos) << "--no-recovery keeps nothing";
     stopped = e2e::RunHeadless(" three precious words\r" + command, Options());
-    EXPECT_NE(stopped.Row(24).find("Device I/O error"), std::string::npos) << command << stopped.output;
-    EXPECT_FALSE(Contains(stopped.output, "All Data Has Been Erased")) << stopped.output;
+    EXPECT_NE(stopped.Row(24).find("Device I/O error"), std::string::npos) << command << stopped.Output;
+    EXPECT_FALSE(Contains(stopped.Output, "All Data Has Been Erased")) << stopped.Output;
 
     HeadlessRun after = e2e::RunHeadless(" three precious words\r" + command + "x#SAVE\rKEPT\r##\r", Options());
-    EXPECT_TRUE(Contains(after.output, "Words          : 3")) << command << after.output;
+    EXPECT_TRUE(Contains(after.Output, "Words          : 3")) << command << after.Output;
     EXPECT_TRUE(Contains(Read(Work() / "KEPT.KV"), "\"PRECIOUS\"")) << command;
     fs::remove(Work() / "KEPT.KV");
   }
@@ -242,10 +242,10 @@ TEST_F(RecoveryTest, AFailedWriteIsReportedAndTheProgramStillEnds) {
   fs::create_directories(folder_ / "state");
   std::ofstream(Recovered()) << "in the way";
   HeadlessRun run = e2e::RunHeadless(" words in danger\r#QUIT\r", Options());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(Contains(run.errors, "kivo: unsaved words could not be kept in " + Recovered().string() + ": "))
-      << run.errors;
-  EXPECT_TRUE(Contains(run.output, " USER: ? #QUIT")) << run.output;
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(Contains(run.Errors, "kivo: unsaved words could not be kept in " + Recovered().string() + ": "))
+      << run.Errors;
+  EXPECT_TRUE(Contains(run.Output, " USER: ? #QUIT")) << run.Output;
 }
 
 TEST_F(RecoveryTest, ASignalEndsAPacedSaveAtOnceAndLeavesNoTemporary) {
@@ -255,8 +255,8 @@ TEST_F(RecoveryTest, ASignalEndsAPacedSaveAtOnceAndLeavesNoTemporary) {
     for (int i = 0; i < 400; ++i) text << "w" << i << (i % 100 == 99 ? ".\r\n" : " ");
   }
   e2e::HeadlessOptions options = Options();
-  options.holdInputOpen = true;
-  options.started = [&](pid_t child) {
+  options.HoldInputOpen = true;
+  options.Started = [&](pid_t child) {
     // Once the save has begun its temporary, it is under way.
     EXPECT_TRUE(WaitUntil([&] {
       return std::distance(fs::directory_iterator(Work()), fs::directory_iterator{}) > 1;
@@ -264,7 +264,7 @@ TEST_F(RecoveryTest, ASignalEndsAPacedSaveAtOnceAndLeavesNoTemporary) {
     kill(child, SIGTERM);
   };
   HeadlessRun run = e2e::RunHeadless(" #TEXT\rWORDS.TXT\r#SAVE\rBIG\r", options);
-  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.Status, 128 + SIGTERM);
   // Nothing of the save is left: no target, no temporary.
   EXPECT_EQ(support::Listing(Work()), std::vector<std::string>{"WORDS.TXT"});
   // The words are kept all the same, written on the program's own path.

@@ -102,9 +102,9 @@ class SaveFaultsTest : public ::testing::Test {
 
   e2e::HeadlessRun Run(const std::string& keys) const {
     e2e::HeadlessOptions options;
-    options.workingDirectory = folder_;
+    options.WorkingDirectory = folder_;
     e2e::HeadlessRun run = e2e::RunHeadless(" " + keys, options);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.Status, 0);
     return run;
   }
 
@@ -123,7 +123,7 @@ TEST_F(SaveFaultsTest, AKilledSaveLeavesTheOldFileAndATemporaryThatTheNextSaveRe
   EXPECT_NE(temporary.find("tmp"), std::string::npos);
   // Typing the leftover's name does not reach it.
   e2e::HeadlessRun named = Run("#load\r" + temporary + "\r");
-  EXPECT_NE(named.Row(24).find("File not found"), std::string::npos) << named.output;
+  EXPECT_NE(named.Row(24).find("File not found"), std::string::npos) << named.Output;
 
   // The next run loads the old vocabulary, not the half-written one, and
   // its save removes the leftover, whose lock no running save holds.
@@ -157,7 +157,7 @@ TEST_F(SaveFaultsTest, AKilledSaveUnderANewNameLeavesNoVocabularyOfThatName) {
   ASSERT_FALSE(temporary.empty()) << "the save never began";
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{temporary});
   e2e::HeadlessRun load = Run("#load\rfresh\r");
-  EXPECT_NE(load.Row(24).find("File not found : FRESH.KV"), std::string::npos) << load.output;
+  EXPECT_NE(load.Row(24).find("File not found : FRESH.KV"), std::string::npos) << load.Output;
 }
 
 // SIGINT, SIGTERM and SIGHUP end the program through its own path, which
@@ -211,11 +211,11 @@ TEST_F(SaveFaultsTest, AFileThatAppearsDuringASaveIsAskedAbout) {
 constexpr int kCannotMount = 77;
 
 struct DiskRun {
-  bool mounted = false;
-  int status = -1;           // kivo's exit status
-  std::string screen;        // what kivo printed
-  std::vector<std::string> listing;   // the disk's files afterwards
-  std::string brain;         // BRAIN.KV afterwards
+  bool Mounted = false;
+  int Status = -1;           // kivo's exit status
+  std::string Screen;        // what kivo printed
+  std::vector<std::string> Listing;   // the disk's files afterwards
+  std::string Brain;         // BRAIN.KV afterwards
 };
 
 // In a child with its own mount namespace: a 256 kB tmpfs on `disk` holding
@@ -265,12 +265,12 @@ DiskRun RunOnSmallDisk(const fs::path& side, const std::string& keys, bool fill,
   waitpid(child, &status, 0);
   DiskRun run;
   if (!WIFEXITED(status) || WEXITSTATUS(status) == kCannotMount) return run;
-  run.mounted = true;
+  run.Mounted = true;
   std::ifstream report(side / "report");
-  report >> run.status;
-  for (std::string name; report >> name;) run.listing.push_back(name);
-  run.screen = ReadFile(side / "screen");
-  run.brain = ReadFile(side / "BRAIN.KV");
+  report >> run.Status;
+  for (std::string name; report >> name;) run.Listing.push_back(name);
+  run.Screen = ReadFile(side / "screen");
+  run.Brain = ReadFile(side / "BRAIN.KV");
   return run;
 }
 
@@ -285,16 +285,16 @@ void ExpectBothSavesFail(const fs::path& side, DiskState state, const std::strin
                          const std::vector<std::string>& listing) {
   const bool fill = state == DiskState::Full, readOnly = state == DiskState::ReadOnly;
   DiskRun run = RunOnSmallDisk(side, " #save\rbrain\ry", fill, readOnly);
-  if (!run.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find(message), std::string::npos) << run.screen;
-  EXPECT_EQ(run.brain, kOldFile);
-  EXPECT_EQ(run.listing, listing);
+  if (!run.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Screen.find(message), std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Brain, kOldFile);
+  EXPECT_EQ(run.Listing, listing);
 
   run = RunOnSmallDisk(side, " #save\rnew\r hi\r#QUIT\r", fill, readOnly);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("USER: ? #QUIT"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.listing, listing);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Screen.find("USER: ? #QUIT"), std::string::npos) << run.Screen;
+  EXPECT_EQ(run.Listing, listing);
 }
 
 // A disk that really runs out of space: writes fail with ENOSPC rather

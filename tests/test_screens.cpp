@@ -20,12 +20,12 @@ using support::Framed;
 
 TEST(CentreText, LeadingBlanksAreHalfTheRestRoundedToEven) {
   struct Case {
-    std::size_t length;
-    std::size_t blanks;
+    std::size_t Length;
+    std::size_t Blanks;
   } cases[] = {{16, 31}, {37, 20}, {11, 34}, {10, 34}, {9, 34}, {0, 39}, {78, 0}, {79, 0}, {120, 0}, {15, 32}};
   for (const Case& c : cases) {
-    std::string text(c.length, 'x');
-    EXPECT_EQ(CentreText(text), std::string(c.blanks, ' ') + text) << "length " << c.length;
+    std::string text(c.Length, 'x');
+    EXPECT_EQ(CentreText(text), std::string(c.Blanks, ' ') + text) << "length " << c.Length;
   }
 }
 
@@ -80,20 +80,20 @@ TEST(SetUpScreens, VersionPageRowsAndColours) {
   EXPECT_EQ(ProgramSession::RowText(page, 7), "");
   EXPECT_EQ(ProgramSession::RowText(page, 9), Framed(CentreText("Version 2.4")));
   EXPECT_EQ(ProgramSession::RowText(page, 20), std::string(31, ' ') + "Press any key...");
-  struct Row {
-    int row, column, colour;
+  struct ColouredCell {
+    int Row, Column, Colour;
   } colours[] = {{5, 1, 15}, {9, 1, 14}, {9, 36, 14}, {20, 32, 12}};
-  for (const Row& r : colours) EXPECT_EQ(page.At(r.row, r.column).foreground, r.colour) << "row " << r.row;
+  for (const ColouredCell& r : colours) EXPECT_EQ(page.At(r.Row, r.Column).foreground, r.Colour) << "row " << r.Row;
   // Our notices: green in row 13, grey in 15 and 16, magenta in 18.
   struct Notice {
-    int row, colour;
+    int Row, Colour;
   } notices[] = {{13, 10}, {15, 7}, {16, 7}, {18, 13}};
   for (const Notice& n : notices) {
-    std::string text = ProgramSession::RowText(page, n.row);
-    ASSERT_FALSE(text.empty()) << "row " << n.row;
+    std::string text = ProgramSession::RowText(page, n.Row);
+    ASSERT_FALSE(text.empty()) << "row " << n.Row;
     std::size_t first = text.find_first_not_of(' ');
-    EXPECT_EQ(text, CentreText(text.substr(first))) << "centred, row " << n.row;
-    EXPECT_EQ(page.At(n.row, static_cast<int>(first) + 1).foreground, n.colour) << "row " << n.row;
+    EXPECT_EQ(text, CentreText(text.substr(first))) << "centred, row " << n.Row;
+    EXPECT_EQ(page.At(n.Row, static_cast<int>(first) + 1).foreground, n.Colour) << "row " << n.Row;
   }
   for (int row : {11, 12, 14, 17, 19, 21, 22}) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
 }
@@ -132,14 +132,14 @@ TEST(NoticeBox, TheNoticeLineCoversEveryMessageShownThere) {
   ProgramSession session;
   for (const char* message : {"Communication-buffer overflow", "File not found : BRAIN.KV", "Saveing...",
                               "Path/File access error"}) {
-    ShowNoticeMessage(session.state.Style, message, 12);
+    ShowNoticeMessage(session.State.Style, message, 12);
     EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText(message)));
-    ClearConversation(session.state.Style.BackColour);
+    ClearConversation(session.State.Style.BackColour);
     EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText(kNoticeLine))) << message;
   }
   // A message is drawn on a cleared notice box: a shorter one leaves nothing of a longer one.
-  ShowNoticeMessage(session.state.Style, "Communication-buffer overflow", 12);
-  ShowNoticeMessage(session.state.Style, "Loading...", 15);
+  ShowNoticeMessage(session.State.Style, "Communication-buffer overflow", 12);
+  ShowNoticeMessage(session.State.Style, "Loading...", 15);
   EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText("Loading...")));
   EXPECT_EQ(Screen().CopyPage(1).At(24, 79).background, 1);
 }

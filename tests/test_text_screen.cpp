@@ -17,11 +17,11 @@ using support::RowOf;
 using support::RowText;
 
 struct Cursor {
-  int row;
-  int column;
+  int Row;
+  int Column;
   bool operator==(const Cursor&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Cursor& c) { return out << c.row << "," << c.column; }
+std::ostream& operator<<(std::ostream& out, const Cursor& c) { return out << c.Row << "," << c.Column; }
 
 Cursor CursorOf(const TextScreen& screen) { return {screen.CursorRow(), screen.CursorColumn()}; }
 
@@ -123,10 +123,10 @@ TEST_F(ConversationWindow, LineFeedsFarBelowTheWindowClearItWithoutLeavingIt) {
 }
 
 struct ControlCase {
-  int column;
-  std::string text;
-  std::string drawnFromColumn1;   // row 10 afterwards
-  Cursor cursor;
+  int Column;
+  std::string Text;
+  std::string DrawnFromColumn1;   // row 10 afterwards
+  Cursor After;   // the cursor afterwards
 };
 
 TEST_F(ConversationWindow, ControlBytes) {
@@ -146,10 +146,10 @@ TEST_F(ConversationWindow, ControlBytes) {
     screen.ClearTextWindow();
     screen.MoveCursor(10, 1);
     screen.PrintText(std::string(8, '-'));
-    screen.MoveCursor(10, c.column);
-    screen.PrintText(c.text);
-    EXPECT_EQ(RowText(Work(), 10).substr(0, c.drawnFromColumn1.size()), c.drawnFromColumn1) << c.text;
-    EXPECT_EQ(CursorOf(screen), c.cursor) << c.text;
+    screen.MoveCursor(10, c.Column);
+    screen.PrintText(c.Text);
+    EXPECT_EQ(RowText(Work(), 10).substr(0, c.DrawnFromColumn1.size()), c.DrawnFromColumn1) << c.Text;
+    EXPECT_EQ(CursorOf(screen), c.After) << c.Text;
   }
   EXPECT_EQ(beeps, 1);
 }
@@ -170,17 +170,17 @@ TEST_F(ConversationWindow, EveryByteIsAGlyphExceptTheFiveControls) {
 }
 
 struct ZoneCase {
-  int column;
-  Cursor after;
+  int Column;
+  Cursor After;
 };
 
 TEST_F(ConversationWindow, NextZoneStartsAtColumns1_15_29_43_57AndThenANewLine) {
   const ZoneCase cases[] = {{1, {10, 15}},  {2, {10, 15}},  {14, {10, 15}}, {15, {10, 29}}, {28, {10, 29}},
                             {42, {10, 43}}, {43, {10, 57}}, {56, {10, 57}}, {57, {11, 1}},  {80, {11, 1}}};
   for (const ZoneCase& c : cases) {
-    screen.MoveCursor(10, c.column);
+    screen.MoveCursor(10, c.Column);
     screen.PrintEnding(Ending::NextZone);
-    EXPECT_EQ(CursorOf(screen), c.after) << "from column " << c.column;
+    EXPECT_EQ(CursorOf(screen), c.After) << "from column " << c.Column;
   }
   // The print column counts the characters printed since the last line break.
   screen.MoveCursor(10, 1);
@@ -234,7 +234,7 @@ TEST_F(ConversationWindow, OutOfRangeArgumentsAreIgnored) {
   screen.MoveCursor(10, 7);
   const Cursor placements[] = {{23, 5}, {3, 5}, {0, 1}, {10, 0}, {10, 81}, {-1, -1}};
   for (const Cursor& p : placements) {
-    screen.MoveCursor(p.row, p.column);
+    screen.MoveCursor(p.Row, p.Column);
     EXPECT_EQ(CursorOf(screen), (Cursor{10, 7})) << p;
   }
   const std::pair<int, int> windows[] = {{10, 5}, {1, 26}, {-2, 10}, {26, 26}};

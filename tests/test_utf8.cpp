@@ -12,10 +12,10 @@ namespace {
 
 TEST(Utf8, MalformedSequencesAreSkippedAndReported) {
   struct Case {
-    const char* what;
-    std::string bytes;
-    std::u32string text;
-    bool valid;
+    const char* What;
+    std::string Bytes;
+    std::u32string Text;
+    bool Valid;
   };
   const Case cases[] = {
       {"one to four bytes", "a\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80", U"a\u00E9\u2500\U0001F600", true},
@@ -28,9 +28,9 @@ TEST(Utf8, MalformedSequencesAreSkippedAndReported) {
       {"cut short by a new lead", "\xE2\x94z", U"z", false},
   };
   for (const Case& c : cases) {
-    DecodedUtf8 decoded = DecodeUtf8(c.bytes);
-    EXPECT_EQ(decoded.Text, c.text) << c.what;
-    EXPECT_EQ(decoded.Valid, c.valid) << c.what;
+    DecodedUtf8 decoded = DecodeUtf8(c.Bytes);
+    EXPECT_EQ(decoded.Text, c.Text) << c.What;
+    EXPECT_EQ(decoded.Valid, c.Valid) << c.What;
   }
 }
 

@@ -143,9 +143,9 @@ TEST(VocabularyTable, LinkListsFromFilesAreReadAsWritten) {
 // leading zero) names a row; loaded lists may hold anything else.
 TEST(VocabularyTable, LoadedListsOfAnyFormGetALinkOnlyWhenNoEntryNamesIt) {
   struct Case {
-    std::string loaded;
-    int to;
-    std::string expected;
+    std::string Loaded;
+    int To;
+    std::string Expected;
   };
   const Case cases[] = {
       {"7|", 7, "7|"},         {"3|7", 3, "3|7"},           {"3|7", 7, "3|7|7|"},   {"|7", 7, "|7|7|"},
@@ -155,13 +155,13 @@ TEST(VocabularyTable, LoadedListsOfAnyFormGetALinkOnlyWhenNoEntryNamesIt) {
   for (const Case& example : cases) {
     VocabularyTable table(10);
     std::vector<WordRow> rows(10, WordRow{"W", "0", "", "0"});
-    rows[0].Links = example.loaded;
+    rows[0].Links = example.Loaded;
     Load(table, rows);
-    table.AddLink(1, example.to);
-    table.AddLink(1, example.to);   // a second time changes nothing
-    EXPECT_EQ(table.Row(1).Links, example.expected) << example.loaded;
-    EXPECT_EQ(table.LinkCount(1), static_cast<int>(std::count(example.expected.begin(), example.expected.end(), '|')))
-        << example.loaded;
+    table.AddLink(1, example.To);
+    table.AddLink(1, example.To);   // a second time changes nothing
+    EXPECT_EQ(table.Row(1).Links, example.Expected) << example.Loaded;
+    EXPECT_EQ(table.LinkCount(1), static_cast<int>(std::count(example.Expected.begin(), example.Expected.end(), '|')))
+        << example.Loaded;
   }
   // A row taken again by Add starts with no links, whatever it held before.
   VocabularyTable table(10);

@@ -27,9 +27,9 @@ void Fill(VocabularyTable& table, const std::vector<WordRow>& rows) {
 
 // What a map shows: node names with their labels, and edges as "a -> b".
 struct MapParts {
-  std::vector<std::pair<std::string, std::string>> nodes;
-  std::set<std::string> names;
-  std::set<std::string> edges;
+  std::vector<std::pair<std::string, std::string>> Nodes;
+  std::set<std::string> Names;
+  std::set<std::string> Edges;
 };
 
 MapParts Parse(const std::string& dot) {
@@ -40,10 +40,10 @@ MapParts Parse(const std::string& dot) {
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
     if (std::regex_search(line, match, node)) {
-      parts.nodes.emplace_back(match[1], match[2]);
-      parts.names.insert(match[1]);
+      parts.Nodes.emplace_back(match[1], match[2]);
+      parts.Names.insert(match[1]);
     } else if (std::regex_search(line, match, edge)) {
-      parts.edges.insert(match[1].str() + " -> " + match[2].str());
+      parts.Edges.insert(match[1].str() + " -> " + match[2].str());
     }
   }
   return parts;
@@ -87,18 +87,18 @@ class FullTables : public ::testing::Test {
 
 TEST_F(FullTables, EveryWordAndEveryLinkWithoutAChoice) {
   MapParts map = Map({});
-  EXPECT_EQ(map.nodes.size(), 1500u);
-  EXPECT_EQ(map.names.size(), 1500u);
-  EXPECT_EQ(map.edges.size(), 999u + 10u + 499u);
-  EXPECT_TRUE(map.edges.contains("s1000 -> s1"));
-  EXPECT_TRUE(map.edges.contains("q499 -> q500"));
+  EXPECT_EQ(map.Nodes.size(), 1500u);
+  EXPECT_EQ(map.Names.size(), 1500u);
+  EXPECT_EQ(map.Edges.size(), 999u + 10u + 499u);
+  EXPECT_TRUE(map.Edges.contains("s1000 -> s1"));
+  EXPECT_TRUE(map.Edges.contains("q499 -> q500"));
 }
 
 TEST_F(FullTables, AroundKeepsTheWordsWithinSoManyLinksEitherWayInBothTables) {
   const struct {
-    const char* word;
-    int depth;
-    std::set<std::string> names;
+    const char* Word;
+    int Depth;
+    std::set<std::string> Names;
   } cases[] = {
       {"W500", 0, {"s500", "q500"}},
       {"W500", 2, {"s498", "s499", "s500", "s501", "s502", "q498", "q499", "q500"}},
@@ -107,20 +107,20 @@ TEST_F(FullTables, AroundKeepsTheWordsWithinSoManyLinksEitherWayInBothTables) {
       {"W5", 1, {"s4", "s5", "s6", "s1000", "q4", "q5", "q6"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.word) + " depth " + std::to_string(c.depth));
+    SCOPED_TRACE(std::string(c.Word) + " depth " + std::to_string(c.Depth));
     WordMapChoice choice;
-    choice.Around = c.word;
-    choice.Depth = c.depth;
+    choice.Around = c.Word;
+    choice.Depth = c.Depth;
     MapParts map = Map(choice);
-    EXPECT_EQ(map.names, c.names);
-    for (const std::string& edge : map.edges) {
+    EXPECT_EQ(map.Names, c.Names);
+    for (const std::string& edge : map.Edges) {
       std::string from = edge.substr(0, edge.find(' ')), to = edge.substr(edge.rfind(' ') + 1);
-      EXPECT_TRUE(c.names.contains(from) && c.names.contains(to)) << edge;
+      EXPECT_TRUE(c.Names.contains(from) && c.Names.contains(to)) << edge;
     }
   }
   WordMapChoice choice;
   choice.Around = "W500";
-  EXPECT_EQ(Map(choice).edges, (std::set<std::string>{"s498 -> s499", "s499 -> s500", "s500 -> s501", "s501 -> s502",
+  EXPECT_EQ(Map(choice).Edges, (std::set<std::string>{"s498 -> s499", "s499 -> s500", "s500 -> s501", "s501 -> s502",
                                                      "q498 -> q499", "q499 -> q500"}));
 }
 
@@ -130,17 +130,17 @@ TEST_F(FullTables, TopKeepsTheWordsWithMostLinksAndTheLinksBetweenThem) {
   WordMapChoice choice;
   choice.Top = 4;
   MapParts map = Map(choice);
-  EXPECT_EQ(map.names, (std::set<std::string>{"s1000", "s2", "s3", "s4"}));
-  EXPECT_EQ(map.edges,
+  EXPECT_EQ(map.Names, (std::set<std::string>{"s1000", "s2", "s3", "s4"}));
+  EXPECT_EQ(map.Edges,
             (std::set<std::string>{"s1000 -> s2", "s1000 -> s3", "s1000 -> s4", "s2 -> s3", "s3 -> s4"}));
   choice.Top = kWordMapDefaultTop;
-  EXPECT_EQ(Map(choice).nodes.size(), 150u);
+  EXPECT_EQ(Map(choice).Nodes.size(), 150u);
   // Within a neighbourhood, the word itself (in both tables), then the top
   // of the rest.
   choice.Around = "W5";
   choice.Depth = 1;
   choice.Top = 3;
-  EXPECT_EQ(Map(choice).names, (std::set<std::string>{"s5", "q5", "s1000"}));
+  EXPECT_EQ(Map(choice).Names, (std::set<std::string>{"s5", "q5", "s1000"}));
 }
 
 // The texts Graphviz draws in the nodes of an SVG, entities decoded.

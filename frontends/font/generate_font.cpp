@@ -77,8 +77,8 @@ bool JoinDownwards(const Glyph& upper, const Glyph& lower) {
 // The frames the screen draws, in double and single lines.
 bool BoxDrawingJoins(const std::array<Glyph, 256>& font) {
   struct Pair {
-    std::uint8_t first, second;
-    bool sideways;
+    std::uint8_t First, Second;
+    bool Sideways;
   };
   const Pair pairs[] = {
       {0xC9, 0xCD, true}, {0xCD, 0xCD, true}, {0xCD, 0xBB, true}, {0xC8, 0xCD, true}, {0xCD, 0xBC, true},
@@ -89,11 +89,11 @@ bool BoxDrawingJoins(const std::array<Glyph, 256>& font) {
   };
   bool joined = true;
   for (const Pair& p : pairs) {
-    bool ok = p.sideways ? JoinSideways(font[p.first], font[p.second])
-                         : JoinDownwards(font[p.first], font[p.second]);
+    bool ok = p.Sideways ? JoinSideways(font[p.First], font[p.Second])
+                         : JoinDownwards(font[p.First], font[p.Second]);
     if (!ok) {
-      std::fprintf(stderr, "kivo_font_generator: glyphs 0x%02X and 0x%02X do not join %s\n", p.first,
-                   p.second, p.sideways ? "side by side" : "one above the other");
+      std::fprintf(stderr, "kivo_font_generator: glyphs 0x%02X and 0x%02X do not join %s\n", p.First,
+                   p.Second, p.Sideways ? "side by side" : "one above the other");
       joined = false;
     }
   }

@@ -14,15 +14,15 @@ constexpr std::uint8_t kHorizontal = 205, kVertical = 186;
 
 // One cell of the picture: a code page 437 byte in a colour on blue.
 struct Cell {
-  std::uint8_t glyph;
-  int colour;
+  std::uint8_t Glyph;
+  int Colour;
 };
 
-// A row of cells, drawing the glyph rows [firstGlyphRow, firstGlyphRow + height).
+// A row of cells, drawing the glyph rows [FirstGlyphRow, FirstGlyphRow + Height).
 struct Band {
-  std::vector<Cell> cells;
-  int firstGlyphRow = 0;
-  int height = kGlyphHeight;
+  std::vector<Cell> Cells;
+  int FirstGlyphRow = 0;
+  int Height = kGlyphHeight;
 };
 
 std::uint32_t Opaque(int colour) { return 0xFF000000u | kPalette[static_cast<std::size_t>(colour)]; }
@@ -61,18 +61,18 @@ Emblem Paint(const std::vector<Band>& bands, int size) {
   Emblem emblem{size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), Opaque(kBlue))};
   int top = 0;
   for (const Band& band : bands) {
-    for (std::size_t column = 0; column < band.cells.size(); ++column) {
-      const Cell cell = band.cells[column];
-      const std::uint8_t* glyph = GlyphRows(cell.glyph);
-      for (int y = 0; y < band.height; ++y) {
+    for (std::size_t column = 0; column < band.Cells.size(); ++column) {
+      const Cell cell = band.Cells[column];
+      const std::uint8_t* glyph = GlyphRows(cell.Glyph);
+      for (int y = 0; y < band.Height; ++y) {
         for (int x = 0; x < kGlyphWidth; ++x) {
-          if ((glyph[band.firstGlyphRow + y] & (0x80 >> x)) == 0) continue;
+          if ((glyph[band.FirstGlyphRow + y] & (0x80 >> x)) == 0) continue;
           const int pixel = (top + y) * size + static_cast<int>(column) * kGlyphWidth + x;
-          emblem.pixels[static_cast<std::size_t>(pixel)] = Opaque(cell.colour);
+          emblem.Pixels[static_cast<std::size_t>(pixel)] = Opaque(cell.Colour);
         }
       }
     }
-    top += band.height;
+    top += band.Height;
   }
   return emblem;
 }

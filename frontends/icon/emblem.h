@@ -10,8 +10,8 @@
 namespace kivo {
 
 struct Emblem {
-  int size = 0;                        // pixels on each side
-  std::vector<std::uint32_t> pixels;   // size x size, row by row, as 0xAARRGGBB
+  int Size = 0;                        // pixels on each side
+  std::vector<std::uint32_t> Pixels;   // size x size, row by row, as 0xAARRGGBB
 };
 
 // 64x64 pixels: 8 x 4 cells of 8x16 glyphs, a blank cell between the frame

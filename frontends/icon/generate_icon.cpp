@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   static_assert(kivo::kIconSize == kivo::kEmblemSize);
-  return WriteSource(kivo::DrawEmblem().pixels, argv[1]) ? 0 : 1;
+  return WriteSource(kivo::DrawEmblem().Pixels, argv[1]) ? 0 : 1;
 }
