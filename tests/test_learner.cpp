@@ -109,7 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks typed after the last word: it did not end the line.
         LearningCase{"   spaced    out   ", {{"SPACED", "1", "2|", "0"}, {"OUT", "0", "", "0"}}, {}},
         // Only the blank separates: tabs and other bytes belong to words.
-        LearningCase{"tab\there|x #7", {{"TAB\tHERE|X", "1", "2|", "0"}, {"#7", "0", "", "1"}}, {}}));
+        LearningCase{"tab\there|x #7", {{"TAB\tHERE|X", "1", "2|", "0"}, {"#7", "0", "", "1"}}, {}},
+        // The line is read in windows of 64 bytes: a word across the edge
+        // of a window, a word longer than a window, a mark on either side.
+        LearningCase{std::string(58, 'a') + " bcdefghijk l.",
+                     {{std::string(58, 'A'), "1", "2|", "0"}, {"BCDEFGHIJK", "0", "3|", "0"}, {"L", "0", "", "1"}},
+                     {}},
+        LearningCase{std::string(100, 'x') + " y?", {}, {{std::string(100, 'X'), "1", "2|", "0"}, {"Y", "0", "", "1"}}},
+        LearningCase{std::string(64, 'm') + ". n", {{std::string(64, 'M'), "1", "", "1"}, {"N", "1", "", "1"}}, {}},
+        LearningCase{std::string(63, 'p') + "?q", {{"Q", "1", "", "1"}}, {{std::string(63, 'P'), "1", "", "1"}}}));
 
 TEST(Learner, AnyByteBelongsToAWord) {
   VocabularyTable words(kWordCapacity);
