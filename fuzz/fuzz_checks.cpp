@@ -153,9 +153,9 @@ RecordFile& SharedFile() {
 
 struct Tables {
   Tables() : Tables(kWordCapacity, kQuestionWordCapacity) {}
-  Tables(int wordCapacity, int questionCapacity) : words(wordCapacity), questions(questionCapacity) {}
-  VocabularyTable words;
-  VocabularyTable questions;
+  Tables(int wordCapacity, int questionCapacity) : Words(wordCapacity), Questions(questionCapacity) {}
+  VocabularyTable Words;
+  VocabularyTable Questions;
 };
 
 // Rows 1..last as `pristine` holds them, assigning only those that differ.
@@ -188,8 +188,8 @@ void RestoreTable(VocabularyTable& table, const VocabularyTable& pristine) {
 
 // Tables as `pristine` holds them, reusing the memory of earlier inputs.
 Tables& TablesLike(Tables& tables, const Tables& pristine) {
-  RestoreTable(tables.words, pristine.words);
-  RestoreTable(tables.questions, pristine.questions);
+  RestoreTable(tables.Words, pristine.Words);
+  RestoreTable(tables.Questions, pristine.Questions);
   return tables;
 }
 
@@ -292,11 +292,11 @@ void ExpectReplies(const VocabularyTable& words, const VocabularyTable& question
     const ReferenceReply expected = ComposeReferenceReply(words, questions, before, kWalkBound);
     const std::string reply = ComposeReply(words, questions);
     Expect(reply.size() <= lengthBound, [&] { return "reply of " + std::to_string(reply.size()) + " bytes: the walk went past its bound"; });
-    Expect(reply == expected.text, [&] {
+    Expect(reply == expected.Text, [&] {
       return "reply " + std::to_string(i) + " from state " + std::to_string(before) + ": " + Shown(reply) + ", the model gives " +
-             Shown(expected.text);
+             Shown(expected.Text);
     });
-    Expect(RandomState() == expected.endState, [&] { return "reply " + std::to_string(i) + " drew a different number of values"; });
+    Expect(RandomState() == expected.EndState, [&] { return "reply " + std::to_string(i) + " drew a different number of values"; });
   }
 }
 
@@ -324,8 +324,8 @@ void ExpectRoundTrip(const VocabularyTable& words, const VocabularyTable& questi
   Expect(names == std::vector<std::string>{"ROUND.KV"}, [&] { return "the save left " + std::to_string(names.size()) + " files"; });
 
   static Tables loadedTables;
-  VocabularyTable& loadedWords = TablesLike(loadedTables, EmptyTables()).words;
-  VocabularyTable& loadedQuestions = loadedTables.questions;
+  VocabularyTable& loadedWords = TablesLike(loadedTables, EmptyTables()).Words;
+  VocabularyTable& loadedQuestions = loadedTables.Questions;
   RecordFile& in = SharedFile();
   in.Open(path, FileMode::Input);
   ReadVocabulary(in, loadedWords, loadedQuestions, nullptr);
@@ -375,45 +375,45 @@ std::string AsTypedLine(std::string_view text) {
 // The line editor
 
 struct EditModel {
-  std::string line;
-  std::size_t pos = 0;
-  std::vector<std::string> finished;
+  std::string Line;
+  std::size_t Pos = 0;
+  std::vector<std::string> Finished;
 
   void Apply(const std::string& key) {
-    const std::size_t length = line.size();
+    const std::size_t length = Line.size();
     const int code = key.size() == 2 && static_cast<unsigned char>(key[0]) == 255 ? 256 * static_cast<unsigned char>(key[1]) + 255
                      : key.size() == 1 ? static_cast<unsigned char>(key[0])
                                        : -1;
     auto extended = [](char letter) { return 256 * letter + 255; };
     if (code >= 32 && code <= 255) {
-      line.insert(pos++, 1, static_cast<char>(code));
+      Line.insert(Pos++, 1, static_cast<char>(code));
     } else if (code == 9) {
-      const std::size_t blanks = 8 - pos % 8;
-      line.insert(pos, blanks, ' ');
-      pos += blanks;
+      const std::size_t blanks = 8 - Pos % 8;
+      Line.insert(Pos, blanks, ' ');
+      Pos += blanks;
     } else if (code == 8) {
-      if (pos > 0) line.erase(--pos, 1);
+      if (Pos > 0) Line.erase(--Pos, 1);
     } else if (code == extended(keys::kDelete)) {
-      if (pos < length) line.erase(pos, 1);
+      if (Pos < length) Line.erase(Pos, 1);
     } else if (code == 27) {
-      line.clear();
-      pos = 0;
+      Line.clear();
+      Pos = 0;
     } else if (code == extended(keys::kLeft)) {
-      if (pos > 0) --pos;
+      if (Pos > 0) --Pos;
     } else if (code == extended(keys::kRight)) {
-      if (pos < length) ++pos;
+      if (Pos < length) ++Pos;
     } else if (code == extended(keys::kHome)) {
-      pos = 0;
+      Pos = 0;
     } else if (code == extended(keys::kEnd)) {
-      pos = length;
+      Pos = length;
     } else if (code == extended(keys::kUp)) {
-      if (pos >= 80) pos -= 80;
+      if (Pos >= 80) Pos -= 80;
     } else if (code == extended(keys::kDown)) {
-      if (pos + 80 <= length) pos += 80;
+      if (Pos + 80 <= length) Pos += 80;
     } else if (code == 13 || code == 10) {
-      finished.push_back(line);
-      line.clear();
-      pos = 0;
+      Finished.push_back(Line);
+      Line.clear();
+      Pos = 0;
     }
   }
 };
@@ -454,15 +454,15 @@ void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before)
   }
   Expect(mark != -1, [] { return std::string("no insertion mark in the window"); });
   // The cells of the window that hold the line, as the mark places it.
-  const long long lineBegin = static_cast<long long>(mark) - static_cast<long long>(model.pos);
+  const long long lineBegin = static_cast<long long>(mark) - static_cast<long long>(model.Pos);
   const long long from = std::max<long long>(windowBegin, lineBegin);
-  const long long to = std::min<long long>(windowEnd, lineBegin + static_cast<long long>(model.line.size()));
+  const long long to = std::min<long long>(windowEnd, lineBegin + static_cast<long long>(model.Line.size()));
   for (long long cell = from; cell < to; ++cell) {
     const auto p = static_cast<std::size_t>(cell - lineBegin);
     const auto shown = page.cells[static_cast<std::size_t>(cell)].glyph;
-    const auto wanted = static_cast<std::uint8_t>(model.line[p]);
+    const auto wanted = static_cast<std::uint8_t>(model.Line[p]);
     Expect(shown == wanted, [&] {
-      return "position " + std::to_string(p) + " of the line " + Shown(model.line) + " (insertion point " + std::to_string(model.pos) +
+      return "position " + std::to_string(p) + " of the line " + Shown(model.Line) + " (insertion point " + std::to_string(model.Pos) +
              ") shows byte " + std::to_string(shown);
     });
   }
@@ -587,7 +587,7 @@ void CheckTokenizer(const std::uint8_t* data, std::size_t size) {
       const ReferenceItem item = ReadReferenceItem(model, RecordFile::kIntegerItemLength, false);
       const long long expected = IntegerOfItem(item);
       Expect(got == expected, [&] {
-        return "integer read " + std::to_string(read) + " gave " + std::to_string(got) + " for the item " + Shown(item.text) +
+        return "integer read " + std::to_string(read) + " gave " + std::to_string(got) + " for the item " + Shown(item.Text) +
                ", expected " + std::to_string(expected);
       });
     } else {
@@ -609,14 +609,14 @@ void CheckVocabularyFile(const std::uint8_t* data, std::size_t size) {
   // must keep it, and a refused file must leave it alone.
   static const Tables earlier = [] {
     Tables learned;
-    LearnLine("EARLIER WORDS STAY HERE. DO THEY STAY? ", learned.words, learned.questions);
+    LearnLine("EARLIER WORDS STAY HERE. DO THEY STAY? ", learned.Words, learned.Questions);
     return learned;
   }();
   static Tables tables;
-  VocabularyTable& words = TablesLike(tables, earlier).words;
-  VocabularyTable& questions = tables.questions;
-  const VocabularyTable& wordsBefore = earlier.words;
-  const VocabularyTable& questionsBefore = earlier.questions;
+  VocabularyTable& words = TablesLike(tables, earlier).Words;
+  VocabularyTable& questions = tables.Questions;
+  const VocabularyTable& wordsBefore = earlier.Words;
+  const VocabularyTable& questionsBefore = earlier.Questions;
 
   ReferenceStream model(file);
   const long long wordCount = ReadReferenceInteger(model);
@@ -698,32 +698,32 @@ void CheckLearner(const std::uint8_t* data, std::size_t size) {
       Tables& tables = made[start];
       if ((start & 4u) == 0) tables = Tables(48, 24);
       if (start & 1u) {
-        for (int i = 1; i <= tables.words.Capacity() - 8; ++i) tables.words.Add("F" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= tables.Words.Capacity() - 8; ++i) tables.Words.Add("F" + std::to_string(i), "1", "0");
       }
       if (start & 2u) {
-        for (int i = 1; i <= tables.questions.Capacity() - 8; ++i) tables.questions.Add("Q" + std::to_string(i), "1", "0");
+        for (int i = 1; i <= tables.Questions.Capacity() - 8; ++i) tables.Questions.Add("Q" + std::to_string(i), "1", "0");
       }
     }
     return made;
   }();
   struct Models {
-    ReferenceTable words, questions;
+    ReferenceTable Words, Questions;
   };
   // The models of the same starting points, kept the same way.
   static const std::vector<Models> modelStarts = [] {
     std::vector<Models> made;
-    for (unsigned start = 0; start < 8; ++start) made.push_back({ReferenceTable(starts[start].words), ReferenceTable(starts[start].questions)});
+    for (unsigned start = 0; start < 8; ++start) made.push_back({ReferenceTable(starts[start].Words), ReferenceTable(starts[start].Questions)});
     return made;
   }();
   static std::array<Tables, 8> working;
   static std::vector<Models> workingModels = modelStarts;
   const unsigned start = fill | (fullSize ? 4u : 0u);
-  VocabularyTable& words = TablesLike(working[start], starts[start]).words;
-  VocabularyTable& questions = working[start].questions;
-  ReferenceTable& modelWords = workingModels[start].words;
-  ReferenceTable& modelQuestions = workingModels[start].questions;
-  RestoreModel(modelWords, modelStarts[start].words);
-  RestoreModel(modelQuestions, modelStarts[start].questions);
+  VocabularyTable& words = TablesLike(working[start], starts[start]).Words;
+  VocabularyTable& questions = working[start].Questions;
+  ReferenceTable& modelWords = workingModels[start].Words;
+  ReferenceTable& modelQuestions = workingModels[start].Questions;
+  RestoreModel(modelWords, modelStarts[start].Words);
+  RestoreModel(modelQuestions, modelStarts[start].Questions);
 
   std::size_t begin = 0;
   while (begin <= text.size()) {
@@ -804,12 +804,12 @@ void CheckLineInput(const std::uint8_t* data, std::size_t size) {
   for (std::size_t lines = 0;; ++lines) {
     if (numbers) {
       const long long number = ReadNumber(prompt);
-      Expect(lines < model.finished.size(), [] { return std::string("ReadNumber returned before Enter"); });
-      ExpectNumberOfLine(model.finished[lines], number);
+      Expect(lines < model.Finished.size(), [] { return std::string("ReadNumber returned before Enter"); });
+      ExpectNumberOfLine(model.Finished[lines], number);
     } else {
       const std::string line = ReadLine(prompt);
-      Expect(lines < model.finished.size(), [] { return std::string("ReadLine returned before Enter"); });
-      Expect(line == model.finished[lines], [&] { return "ReadLine gave " + Shown(line) + ", the keys make " + Shown(model.finished[lines]); });
+      Expect(lines < model.Finished.size(), [] { return std::string("ReadLine returned before Enter"); });
+      Expect(line == model.Finished[lines], [&] { return "ReadLine gave " + Shown(line) + ", the keys make " + Shown(model.Finished[lines]); });
     }
     ExpectEditEnded(top, bottom, before);
     if (next >= keys.size() && Keyboard().Empty()) break;

@@ -144,33 +144,33 @@ ReferenceItem ReadReferenceItem(ReferenceStream& stream, std::size_t maxLength, 
       DelimiterStep(stream, byte);
       return item;
     } else {
-      if (byte == '&') item.ampersand = true;
-      if ((byte == '.' || byte == 'E' || byte == 'e') && !item.ampersand) item.fraction = true;
-      if ((byte == 'D' || byte == 'd') && !item.ampersand) {
-        item.fraction = true;
+      if (byte == '&') item.Ampersand = true;
+      if ((byte == '.' || byte == 'E' || byte == 'e') && !item.Ampersand) item.Fraction = true;
+      if ((byte == 'D' || byte == 'd') && !item.Ampersand) {
+        item.Fraction = true;
         if (!text) byte = byte == 'D' ? 'E' : 'e';
       }
-      item.text.push_back(static_cast<char>(byte));
+      item.Text.push_back(static_cast<char>(byte));
     }
     first = false;
     byte = stream.Next();
     if (byte == kEnd) return item;
-    if (item.text.size() >= maxLength) {
+    if (item.Text.size() >= maxLength) {
       DelimiterStep(stream, byte);
       return item;
     }
   }
 }
 
-std::string ReadReferenceText(ReferenceStream& stream) { return ReadReferenceItem(stream, 4096, true).text; }
+std::string ReadReferenceText(ReferenceStream& stream) { return ReadReferenceItem(stream, 4096, true).Text; }
 
 long long ReadReferenceInteger(ReferenceStream& stream) { return IntegerOfItem(ReadReferenceItem(stream, 67, false)); }
 
 long long IntegerOfItem(const ReferenceItem& item) {
-  const std::string_view text = item.text;
+  const std::string_view text = item.Text;
   std::size_t i = 0;
   while (i < text.size() && IsBlankOrTab(text[i])) ++i;
-  if (item.fraction) return RoundedDecimal(text, i);
+  if (item.Fraction) return RoundedDecimal(text, i);
   if (text.size() - i >= 2 && text[i] == '&') {
     switch (text[i + 1]) {
       case 'H': case 'h': return HeldToRange(DigitsFrom(text, i + 2, 16), false);
@@ -211,11 +211,11 @@ int ReferenceTable::Add(const std::string& word, bool start, bool end) {
 namespace {
 
 struct Occurrence {
-  std::string word;
-  bool start = false;
-  int entry = 0;   // 0: not stored
-  bool end = false;
-  bool lastInSentence = false;
+  std::string Word;
+  bool Start = false;
+  int Entry = 0;   // 0: not stored
+  bool End = false;
+  bool LastInSentence = false;
 };
 
 constexpr int kSentenceLimit = 10;
@@ -238,28 +238,28 @@ void CollectSentence(const std::string& line, std::size_t first, std::size_t las
     while (p <= last && line[p - 1] != ' ') ++p;
     if (list.size() >= kWordLimit) break;
     Occurrence occurrence;
-    occurrence.word = line.substr(begin - 1, p - begin);
-    occurrence.start = firstWord;
-    occurrence.end = p - 1 == last - 1;
-    occurrence.entry = table.Find(occurrence.word);
-    if (occurrence.entry == 0) occurrence.entry = table.Add(occurrence.word, occurrence.start, occurrence.end);
+    occurrence.Word = line.substr(begin - 1, p - begin);
+    occurrence.Start = firstWord;
+    occurrence.End = p - 1 == last - 1;
+    occurrence.Entry = table.Find(occurrence.Word);
+    if (occurrence.Entry == 0) occurrence.Entry = table.Add(occurrence.Word, occurrence.Start, occurrence.End);
     list.push_back(occurrence);
     lastStored = &list.back();
     firstWord = false;
   }
-  if (lastStored != nullptr) lastStored->lastInSentence = true;
+  if (lastStored != nullptr) lastStored->LastInSentence = true;
 }
 
 // Every row of the word: a "0" flag takes the occurrence's flag; any other
 // text stays.
 void MergeFlags(const std::vector<Occurrence>& list, ReferenceTable& table) {
   for (const Occurrence& occurrence : list) {
-    auto rows = table.RowsOfWord.find(occurrence.word);
+    auto rows = table.RowsOfWord.find(occurrence.Word);
     if (rows == table.RowsOfWord.end()) continue;
     for (int row : rows->second) {
       WordRow& cells = table.Rows[static_cast<std::size_t>(row)];
-      if (cells.Start == "0") cells.Start = occurrence.start ? "1" : "0";
-      if (cells.End == "0") cells.End = occurrence.end ? "1" : "0";
+      if (cells.Start == "0") cells.Start = occurrence.Start ? "1" : "0";
+      if (cells.End == "0") cells.End = occurrence.End ? "1" : "0";
     }
   }
 }
@@ -284,8 +284,8 @@ void AddLink(std::string& links, int toRow) {
 
 void Link(const std::vector<Occurrence>& list, ReferenceTable& table) {
   for (std::size_t r = 0; r + 1 < list.size(); ++r) {
-    if (list[r].lastInSentence || list[r].entry == 0 || list[r + 1].entry == 0) continue;
-    AddLink(table.Rows[static_cast<std::size_t>(list[r].entry)].Links, list[r + 1].entry);
+    if (list[r].LastInSentence || list[r].Entry == 0 || list[r + 1].Entry == 0) continue;
+    AddLink(table.Rows[static_cast<std::size_t>(list[r].Entry)].Links, list[r + 1].Entry);
   }
 }
 
@@ -335,11 +335,11 @@ void ReferenceLearn(std::string_view original, ReferenceTable& words, ReferenceT
 namespace {
 
 struct Generator {
-  std::uint32_t state;
+  std::uint32_t State;
   // The next value R of the generator, scaled to 0..n-1 and rounded down.
   int Draw(int n) {
-    state = state * 214013u + 2531011u;
-    const long long value = static_cast<long long>((state >> 16) & 0x7FFFu);
+    State = State * 214013u + 2531011u;
+    const long long value = static_cast<long long>((State >> 16) & 0x7FFFu);
     return static_cast<int>(value * n / 32768);
   }
 };
@@ -395,18 +395,18 @@ ReferenceReply ComposeReferenceReply(const VocabularyTable& words, const Vocabul
   ReferenceReply reply;
   for (;;) {
     const WordRow& cells = row == 0 ? kEmptyRow : table.Row(row);
-    reply.text += cells.Word;
-    ++reply.words;
+    reply.Text += cells.Word;
+    ++reply.Words;
     const int toss = generator.Draw(2);
     const bool ends = (cells.End == "1" && toss == 1) || cells.Links.empty() || (question && cells.Links == "0");
-    if (ends || reply.words >= walkBound) break;
+    if (ends || reply.Words >= walkBound) break;
     const int bars = static_cast<int>(std::count(cells.Links.begin(), cells.Links.end(), '|'));
     const int j = generator.Draw(bars);
-    reply.text += ' ';
+    reply.Text += ' ';
     row = RowNamed(LinkNumber(cells.Links, j), rows);
   }
-  reply.text += question ? '?' : '.';
-  reply.endState = generator.state;
+  reply.Text += question ? '?' : '.';
+  reply.EndState = generator.State;
   return reply;
 }
 

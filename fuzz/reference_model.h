@@ -34,9 +34,9 @@ class ReferenceStream {
 };
 
 struct ReferenceItem {
-  std::string text;
-  bool ampersand = false;
-  bool fraction = false;
+  std::string Text;
+  bool Ampersand = false;
+  bool Fraction = false;
 };
 
 ReferenceItem ReadReferenceItem(ReferenceStream& stream, std::size_t maxLength, bool text);
@@ -68,9 +68,9 @@ void ReferenceLearn(std::string_view line, ReferenceTable& words, ReferenceTable
 // ---- The composer ----
 
 struct ReferenceReply {
-  std::string text;
-  std::uint32_t endState = 0;   // the generator's state after the reply
-  int words = 0;                // words walked (0 for the no-words reply)
+  std::string Text;
+  std::uint32_t EndState = 0;   // the generator's state after the reply
+  int Words = 0;                // words walked (0 for the no-words reply)
 };
 
 // The reply that the composer must give from these tables when the
