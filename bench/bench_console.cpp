@@ -60,14 +60,14 @@ void BM_KeyToEcho(benchmark::State& state) {
   screen.OpenScreen();
   screen.SetTextWindow(4, 22);
   screen.MoveCursor(10, 1);
-  Keyboard().Reset();
-  Keyboard().SetStarveHandler(nullptr);
+  Keys().Reset();
+  Keys().SetStarveHandler(nullptr);
   std::thread program([] { ReadLine("P"); });   // "P? ": the line starts in column 4
 
   auto cellShows = [&](char glyph) {
     for (;;) {
       const std::uint64_t seen = screen.ChangeCount();
-      if (screen.CopyVisiblePage().At(10, 4).glyph == static_cast<std::uint8_t>(glyph)) return;
+      if (screen.CopyVisiblePage().At(10, 4).Glyph == static_cast<std::uint8_t>(glyph)) return;
       screen.WaitForChange(seen, 1000);
     }
   };
@@ -76,17 +76,17 @@ void BM_KeyToEcho(benchmark::State& state) {
   for (auto _ : state) {
     glyph = glyph == 'x' ? 'y' : 'x';
     const auto start = std::chrono::steady_clock::now();
-    Keyboard().Push(std::string(1, glyph));
+    Keys().Push(std::string(1, glyph));
     cellShows(glyph);
     const auto end = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     micros.push_back(seconds * 1e6);
     // Take the key out again, untimed, so the line stays one character long.
-    Keyboard().Push("\b");
+    Keys().Push("\b");
     cellShows(' ');
   }
-  Keyboard().Push("\r");
+  Keys().Push("\r");
   program.join();
   std::sort(micros.begin(), micros.end());
   state.counters["median_us"] = micros.empty() ? 0.0 : micros[micros.size() / 2];

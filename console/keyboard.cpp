@@ -150,7 +150,7 @@ void KeyQueue::SetWaitFunction(std::function<void()> wait) {
   state_->wait = std::move(wait);
 }
 
-KeyQueue& Keyboard() {
+KeyQueue& Keys() {
   // Released on purpose: never destroyed, so that a front-end's thread may
   // still push while the process ends.
   static KeyQueue& keyboard = *std::make_unique<KeyQueue>().release();
@@ -316,7 +316,7 @@ struct LineEditor {
 
 int NextKey() {
   for (;;) {
-    const std::string key = Keyboard().WaitAndReadKey();
+    const std::string key = Keys().WaitAndReadKey();
     if (!key.empty()) return KeyCode(key);
   }
 }

@@ -71,8 +71,8 @@ class KeyQueue {
   std::unique_ptr<State> state_;
 };
 
-// The program's one keyboard.
-KeyQueue& Keyboard();
+// The program's one queue of keys, which every front-end fills and the program reads.
+KeyQueue& Keys();
 
 // Prints the prompt and "? ", edits one line on the screen and returns it.
 std::string ReadLine(const std::string& prompt);

@@ -292,7 +292,7 @@ void MoveCursorInsideWindow(TextScreen::Impl& s, int row, int column) {
 }
 
 void ResetState(TextScreen::Impl& s) {
-  for (Page& page : s.pages) page.cells.fill(Cell{});
+  for (Page& page : s.pages) page.Cells.fill(Cell{});
   s.workPage = 0;
   s.visiblePage = 0;
   s.foreground = kDefaultForeground;
@@ -479,8 +479,8 @@ void TextScreen::DrawInsertionMark() {
   Unpark(op);
   ScrollCursorIntoWindow(op);
   Cell& cell = op.WorkPage().At(s.row, s.column);
-  cell.marked = true;
-  cell.markColour = s.foreground;
+  cell.Marked = true;
+  cell.MarkColour = s.foreground;
   AdvanceCursor(s);
   EndOperation(op, false);
   s.printColumn = (s.printColumn + 1) % kScreenColumns;

@@ -29,20 +29,20 @@ constexpr int kPageCount = 4;
 enum class Ending { Stay, NewLine, NextZone };
 
 struct Cell {
-  std::uint8_t glyph = ' ';
-  std::uint8_t foreground = 0;
-  std::uint8_t background = 0;
-  bool marked = false;             // the line editor's insertion mark
-  std::uint8_t markColour = 0;     // colour of that one-pixel line
+  std::uint8_t Glyph = ' ';
+  std::uint8_t Foreground = 0;
+  std::uint8_t Background = 0;
+  bool Marked = false;             // the line editor's insertion mark
+  std::uint8_t MarkColour = 0;     // colour of that one-pixel line
   bool operator==(const Cell&) const = default;
 };
 
 // One page, row-major: cell (row, column), both from 1, is
-// cells[(row - 1) * 80 + (column - 1)].
+// Cells[(row - 1) * 80 + (column - 1)].
 struct Page {
-  std::array<Cell, kScreenRows * kScreenColumns> cells{};
-  const Cell& At(int row, int column) const { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
-  Cell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  std::array<Cell, kScreenRows * kScreenColumns> Cells{};
+  const Cell& At(int row, int column) const { return Cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  Cell& At(int row, int column) { return Cells[(row - 1) * kScreenColumns + (column - 1)]; }
 };
 
 // The 16-colour text palette as 0xRRGGBB.

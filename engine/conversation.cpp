@@ -143,7 +143,7 @@ void ConversationTurn(ConversationState& state, const CommandTable& commands) {
 void RunConversation(ConversationState& state, const CommandTable& commands) {
   for (;;) {
     // An import learns item after item without waiting for a key.
-    Keyboard().ThrowIfInterrupted();
+    Keys().ThrowIfInterrupted();
     ConversationTurn(state, commands);
   }
 }

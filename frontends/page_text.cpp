@@ -11,7 +11,7 @@ std::string RowAsText(const Page& page, int row) {
   std::string line;
   std::size_t kept = 0;   // length of the line up to its last non-blank cell
   for (int column = 1; column <= kScreenColumns; ++column) {
-    std::uint8_t glyph = page.At(row, column).glyph;
+    std::uint8_t glyph = page.At(row, column).Glyph;
     if (glyph == 0) glyph = ' ';   // an empty cell shows as a blank
     line += Cp437ToUtf8(glyph);
     if (glyph != ' ') kept = line.size();

@@ -37,7 +37,7 @@ void PasteFeeder::Attach(Refill refill) {
     refill_ = std::move(refill);
     attached_ = true;
   }
-  Keyboard().SetStarveHandler([this] { FeedOne(); });
+  Keys().SetStarveHandler([this] { FeedOne(); });
 }
 
 void PasteFeeder::Detach() {
@@ -46,7 +46,7 @@ void PasteFeeder::Detach() {
     if (!attached_) return;
     attached_ = false;
   }
-  Keyboard().SetStarveHandler(nullptr);
+  Keys().SetStarveHandler(nullptr);
 }
 
 void PasteFeeder::AddKey(std::string key) {
@@ -80,7 +80,7 @@ void PasteFeeder::Type(std::string key) {
     HandOverFirstWhenIdle();
     return;
   }
-  Keyboard().Push(key);
+  Keys().Push(key);
 }
 
 void PasteFeeder::Cancel() {
@@ -106,8 +106,8 @@ void PasteFeeder::Add(std::deque<std::string> keys) {
 // Otherwise the program takes that key as it asks for the next one; filling
 // the queue instead would let a key typed later push one of these out.
 void PasteFeeder::HandOverFirstWhenIdle() {
-  if (!Keyboard().Empty()) return;
-  Keyboard().Push(keys_.front());
+  if (!Keys().Empty()) return;
+  Keys().Push(keys_.front());
   keys_.pop_front();
 }
 
@@ -120,7 +120,7 @@ void PasteFeeder::FeedOne() {
     lock.lock();
   }
   if (keys_.empty()) return;
-  Keyboard().Push(keys_.front());
+  Keys().Push(keys_.front());
   keys_.pop_front();
 }
 

@@ -36,7 +36,7 @@ class PasteFeeder {
   PasteFeeder(const PasteFeeder&) = delete;
   PasteFeeder& operator=(const PasteFeeder&) = delete;
 
-  // Becomes the keyboard's starve handler (Keyboard().SetStarveHandler).
+  // Becomes the keyboard's starve handler (Keys().SetStarveHandler).
   void Attach(Refill refill = nullptr);
   void Detach();
 

@@ -37,7 +37,7 @@ EndRequests::Step EndRequests::Take(int signal, Clock::time_point when) {
 void ProgramHost::Connect(Frontend& frontend) {
   frontend_ = &frontend;
   run_->SetListener(frontend.Listener());
-  Keyboard().Reset();   // a run starts with no keys and no interruption
+  Keys().Reset();   // a run starts with no keys and no interruption
   Screen().SetChangeListener([&frontend] { frontend.PageChanged(); });
   Screen().SetBeepHandler([&frontend] { frontend.RingBell(); });
   feeder_.Attach(frontend.Refill());
@@ -87,8 +87,8 @@ int ProgramHost::RunOnThisThread(Frontend& frontend, ProgramRun& run) {
 #ifdef __EMSCRIPTEN__
 
 int ProgramHost::Run(Frontend& frontend, ProgramRun& run) { return RunOnThisThread(frontend, run); }
-void ProgramHost::Interrupt() { Keyboard().Interrupt(); }
-void ProgramHost::HangUp() { Keyboard().Interrupt(); }
+void ProgramHost::Interrupt() { Keys().Interrupt(); }
+void ProgramHost::HangUp() { Keys().Interrupt(); }
 
 #else
 
@@ -194,7 +194,7 @@ int ProgramHost::Run(Frontend& frontend, ProgramRun& run) {
     // The loop lost what it watched (its terminal, its display): that is
     // a hangup too.
     HangUp();
-    Keyboard().Interrupt();
+    Keys().Interrupt();
     WaitUntilStopping();
   }
   if (!ended_) EndProcessNow();   // forced: the program's thread is left as it is
@@ -229,7 +229,7 @@ void ProgramHost::WatchSignals() {
     if (step == EndRequests::Step::End) {
       endSignal_ = byte;
       deadline = Clock::now() + std::chrono::seconds(kEndGraceSeconds);
-      Keyboard().Interrupt();
+      Keys().Interrupt();
       frontend_->Wake();
     } else if (step == EndRequests::Step::Insist) {
       ForceEnd();

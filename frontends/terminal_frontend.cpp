@@ -410,7 +410,7 @@ class TerminalFrontend final : public Frontend {
     int markRow = -1, markColumn = -1;
     for (int row = 1; row <= shownRows_; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        if (page.At(row, column).marked) markRow = row, markColumn = column;
+        if (page.At(row, column).Marked) markRow = row, markColumn = column;
       }
     }
     if (markRow > 0) {
@@ -424,21 +424,21 @@ class TerminalFrontend final : public Frontend {
 
   cchar_t CellCharacter(const Cell& cell) {
     attr_t attributes = A_NORMAL;
-    short pair = ColourPair(cell.foreground % 16, cell.background % 16, attributes);
+    short pair = ColourPair(cell.Foreground % 16, cell.Background % 16, attributes);
     wchar_t text[2] = {L' ', L'\0'};
     cchar_t result{};
     if (unicode_) {
-      char32_t cp = Cp437ToUnicode(cell.glyph);
+      char32_t cp = Cp437ToUnicode(cell.Glyph);
       if (cp >= 0x20 && cp != 0x7F) text[0] = static_cast<wchar_t>(cp);
       if (wcwidth(text[0]) != 1) text[0] = L'?';
-    } else if (cell.glyph >= 0x20 && cell.glyph < 0x7F) {
-      text[0] = static_cast<wchar_t>(cell.glyph);
-    } else if (const cchar_t* line = LineDrawingFor(cell.glyph)) {
+    } else if (cell.Glyph >= 0x20 && cell.Glyph < 0x7F) {
+      text[0] = static_cast<wchar_t>(cell.Glyph);
+    } else if (const cchar_t* line = LineDrawingFor(cell.Glyph)) {
       attr_t lineAttributes;
       short ignored;
       getcchar(line, text, &lineAttributes, &ignored, nullptr);
       attributes |= lineAttributes;
-    } else if (cell.glyph != 0) {
+    } else if (cell.Glyph != 0) {
       text[0] = L'?';
     }
     setcchar(&result, text, attributes, pair, nullptr);

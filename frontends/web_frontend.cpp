@@ -111,14 +111,14 @@ class WebFrontend final : public Frontend {
   ConversationEvents* Listener() override { return &events_; }
 
   void Finish(int status, const std::string& errorText) override {
-    Keyboard().SetWaitFunction(nullptr);
+    Keys().SetWaitFunction(nullptr);
     kivo_page_request_frame();
     kivo_page_program_ended(status, errorText.c_str());
   }
 
   // Runs the program afresh each time (the page's "Start again").
   int Run() {
-    Keyboard().SetWaitFunction([] { kivo_page_wait_for_key(); });
+    Keys().SetWaitFunction([] { kivo_page_wait_for_key(); });
     ProgramRun run{StartOptions{}};
     const ShownInWordMap map(run.Vocabulary().WordTable, run.Vocabulary().QuestionWordTable);
     host_ = std::make_unique<ProgramHost>();

@@ -425,13 +425,13 @@ static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as 
 void ExpectOutsideUnchanged(const Page& page, const Page& before, int top, int bottom) {
   const std::size_t aboveEnd = static_cast<std::size_t>(top - 1) * kScreenColumns;
   const std::size_t belowBegin = static_cast<std::size_t>(bottom) * kScreenColumns;
-  const std::size_t all = page.cells.size();
-  if (std::memcmp(page.cells.data(), before.cells.data(), aboveEnd * sizeof(Cell)) == 0 &&
-      std::memcmp(page.cells.data() + belowBegin, before.cells.data() + belowBegin, (all - belowBegin) * sizeof(Cell)) == 0) {
+  const std::size_t all = page.Cells.size();
+  if (std::memcmp(page.Cells.data(), before.Cells.data(), aboveEnd * sizeof(Cell)) == 0 &&
+      std::memcmp(page.Cells.data() + belowBegin, before.Cells.data() + belowBegin, (all - belowBegin) * sizeof(Cell)) == 0) {
     return;
   }
   for (std::size_t cell = 0; cell < all; ++cell) {
-    if ((cell < aboveEnd || cell >= belowBegin) && !(page.cells[cell] == before.cells[cell])) {
+    if ((cell < aboveEnd || cell >= belowBegin) && !(page.Cells[cell] == before.Cells[cell])) {
       throw CheckFailure("cell " + std::to_string(cell / kScreenColumns + 1) + "," + std::to_string(cell % kScreenColumns + 1) +
                          " outside the window " + std::to_string(top) + "-" + std::to_string(bottom) + " changed");
     }
@@ -448,7 +448,7 @@ void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before)
   const int windowEnd = bottom * kScreenColumns;
   int mark = -1;
   for (int i = windowBegin; i < windowEnd; ++i) {
-    if (!page.cells[static_cast<std::size_t>(i)].marked) continue;
+    if (!page.Cells[static_cast<std::size_t>(i)].Marked) continue;
     Expect(mark == -1, [] { return std::string("two insertion marks"); });
     mark = i;
   }
@@ -459,7 +459,7 @@ void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before)
   const long long to = std::min<long long>(windowEnd, lineBegin + static_cast<long long>(model.Line.size()));
   for (long long cell = from; cell < to; ++cell) {
     const auto p = static_cast<std::size_t>(cell - lineBegin);
-    const auto shown = page.cells[static_cast<std::size_t>(cell)].glyph;
+    const auto shown = page.Cells[static_cast<std::size_t>(cell)].Glyph;
     const auto wanted = static_cast<std::uint8_t>(model.Line[p]);
     Expect(shown == wanted, [&] {
       return "position " + std::to_string(p) + " of the line " + Shown(model.Line) + " (insertion point " + std::to_string(model.Pos) +
@@ -471,7 +471,7 @@ void ExpectEcho(const EditModel& model, int top, int bottom, const Page& before)
 
 void ExpectEditEnded(int top, int bottom, const Page& before) {
   const Page page = Screen().CopyVisiblePage();
-  const bool marked = std::any_of(page.cells.begin(), page.cells.end(), [](const Cell& cell) { return cell.marked; });
+  const bool marked = std::any_of(page.Cells.begin(), page.Cells.end(), [](const Cell& cell) { return cell.Marked; });
   Expect(!marked, [] { return std::string("an insertion mark stayed behind"); });
   const int row = Screen().CursorRow();
   Expect(row >= top && row <= bottom, [&] { return "the cursor left the window: row " + std::to_string(row); });
@@ -560,8 +560,8 @@ std::vector<std::string> KeysOf(std::string_view bytes) {
 // Puts the keyboard back however the check ends.
 struct KeyboardGuard {
   ~KeyboardGuard() {
-    Keyboard().SetStarveHandler(nullptr);
-    Keyboard().Reset();
+    Keys().SetStarveHandler(nullptr);
+    Keys().Reset();
   }
 };
 
@@ -762,7 +762,7 @@ void CheckLineInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> keys = KeysOf(size > 5 ? AsText(data + 5, size - 5) : std::string_view{});
 
   KeyboardGuard guard;
-  Keyboard().Reset();
+  Keys().Reset();
   TextScreen& screen = Screen();
   screen.OpenScreen();
   // Something on every row, so that a stray write outside the window shows.
@@ -784,7 +784,7 @@ void CheckLineInput(const std::uint8_t* data, std::size_t size) {
   EditModel model;
   std::size_t next = 0;
   std::size_t burst = 0;
-  Keyboard().SetStarveHandler([&] {
+  Keys().SetStarveHandler([&] {
     ExpectEcho(model, top, bottom, before);
     std::vector<std::string> chunk;
     if (next >= keys.size()) {
@@ -798,7 +798,7 @@ void CheckLineInput(const std::uint8_t* data, std::size_t size) {
     // The queue holds 15 keys: the oldest of a longer burst are lost.
     const std::size_t lost = chunk.size() > 15 ? chunk.size() - 15 : 0;
     for (std::size_t i = lost; i < chunk.size(); ++i) model.Apply(chunk[i]);
-    for (const std::string& key : chunk) Keyboard().Push(key);
+    for (const std::string& key : chunk) Keys().Push(key);
   });
 
   for (std::size_t lines = 0;; ++lines) {
@@ -812,7 +812,7 @@ void CheckLineInput(const std::uint8_t* data, std::size_t size) {
       Expect(line == model.Finished[lines], [&] { return "ReadLine gave " + Shown(line) + ", the keys make " + Shown(model.Finished[lines]); });
     }
     ExpectEditEnded(top, bottom, before);
-    if (next >= keys.size() && Keyboard().Empty()) break;
+    if (next >= keys.size() && Keys().Empty()) break;
   }
 }
 

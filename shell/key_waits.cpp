@@ -6,16 +6,16 @@ namespace kivo {
 
 std::string WaitForOneKey(ConversationEvents& events, KeyWait what) {
   events.WaitingForKey(what);
-  Keyboard().WaitKey();
-  return Keyboard().ReadKey();
+  Keys().WaitKey();
+  return Keys().ReadKey();
 }
 
 void WaitForAKeyPress(ConversationEvents& events, KeyWait what) {
   events.WaitingForKey(what);
   std::string key;
   while (key.empty()) {
-    Keyboard().WaitUntilQueued();
-    key = Keyboard().ReadKey();
+    Keys().WaitUntilQueued();
+    key = Keys().ReadKey();
   }
 }
 

@@ -46,7 +46,7 @@ RowProgress SpinAndPace(FileSession& files) {
   return [&files] {
     ProgressSpinner(files);
     PacingPause(files.Pace);
-    Keyboard().ThrowIfInterrupted();
+    Keys().ThrowIfInterrupted();
   };
 }
 

@@ -24,15 +24,15 @@ class ProgramSession {
   // Starts the program; the first typed key ends the version page.
   explicit ProgramSession(const std::string& commandLine = "", const std::string& keys = " ") {
     ResetRandom();
-    Keyboard().Reset();
-    Keyboard().SetStarveHandler([this] { FeedOneKey(); });
+    Keys().Reset();
+    Keys().SetStarveHandler([this] { FeedOneKey(); });
     Type(keys);
     StartOptions options;
     options.DosOptions = commandLine;
     options.KeepRecoveryFiles = false;
     StartUp(State, options, ConversationCommands());
   }
-  ~ProgramSession() { Keyboard().SetStarveHandler(nullptr); }
+  ~ProgramSession() { Keys().SetStarveHandler(nullptr); }
   ProgramSession(const ProgramSession&) = delete;
   ProgramSession& operator=(const ProgramSession&) = delete;
 
@@ -82,7 +82,7 @@ class ProgramSession {
  private:
   void FeedOneKey() {
     if (pending_.empty()) throw OutOfKeys{};
-    Keyboard().Push(pending_.front());
+    Keys().Push(pending_.front());
     pending_.pop_front();
   }
 

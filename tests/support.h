@@ -85,7 +85,7 @@ inline std::string Body(const std::string& saved) {
 // The 80 glyph bytes of one row (1-25) of a page.
 inline std::string RowText(const Page& page, int row) {
   std::string text;
-  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(page.At(row, column).glyph);
+  for (int column = 1; column <= kScreenColumns; ++column) text += static_cast<char>(page.At(row, column).Glyph);
   return text;
 }
 

@@ -102,8 +102,8 @@ TEST(ListWords, QuestionWordsFollowWithTheirOwnNumbers) {
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(ProgramSession::VisibleRow(4 + static_cast<int>(i)), expected[i]) << i;
   Page page = Screen().CopyPage(1);
-  EXPECT_EQ(page.At(4, 2).foreground, 14);   // heading in the program's colour
-  EXPECT_EQ(page.At(6, 2).foreground, 15);   // entries in white
+  EXPECT_EQ(page.At(4, 2).Foreground, 14);   // heading in the program's colour
+  EXPECT_EQ(page.At(6, 2).Foreground, 15);   // entries in white
 }
 
 TEST(ListWords, AWordEndingInColumn14PushesTheFlagsToTheNextZone) {
@@ -213,17 +213,17 @@ TEST(ChangeColours, ANewBackgroundRedrawsTheWholeScreen) {
   EXPECT_EQ(ColoursOf(session.State), (std::array{14, 15, 7}));
   Page page = Screen().CopyPage(1);
   for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) ASSERT_EQ(page.At(row, column).background, 7) << row << "," << column;
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(page.At(row, column).Background, 7) << row << "," << column;
   for (int row = 4; row <= 22; ++row) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
-  EXPECT_EQ(page.At(2, 1).foreground, 15);
+  EXPECT_EQ(page.At(2, 1).Foreground, 15);
   EXPECT_EQ(Screen().CursorRow(), 4);
   EXPECT_EQ(Screen().Foreground(), 15);
   // The next prompt is on row 4, in the new user colour.
   session.Say("again");
   EXPECT_EQ(ProgramSession::VisibleRow(4), " USER: ? again");
-  EXPECT_EQ(Screen().CopyPage(1).At(4, 2).foreground, 15);
+  EXPECT_EQ(Screen().CopyPage(1).At(4, 2).Foreground, 15);
   // The prepared pages keep the background of start-up.
-  EXPECT_EQ(Screen().CopyPage(2).At(12, 1).background, 1);
+  EXPECT_EQ(Screen().CopyPage(2).At(12, 1).Background, 1);
 }
 
 TEST(ChangeColours, ClearsTheWindowFirstWhenTypedBelowRow15) {
@@ -283,8 +283,8 @@ TEST(ErrorCommand, AnyTwoCharactersAreReported) {
   // The message is light red; the notice line returns in white.
   session.Type("#ERROR 53\r");
   EXPECT_THROW(session.Turn(), e2e::OutOfKeys);
-  EXPECT_EQ(Screen().CopyPage(1).At(24, 2 + static_cast<int>(CentreText("File not found").find('F'))).foreground, 12);
-  EXPECT_EQ(Screen().CopyPage(1).At(23, 1).foreground, 12);
+  EXPECT_EQ(Screen().CopyPage(1).At(24, 2 + static_cast<int>(CentreText("File not found").find('F'))).Foreground, 12);
+  EXPECT_EQ(Screen().CopyPage(1).At(23, 1).Foreground, 12);
 }
 
 TEST(Pages, HelpAndVersionPagesAndTheWayBack) {
@@ -323,7 +323,7 @@ TEST(Pages, ClsEmptiesTheWindowAndRedrawsTheFrames) {
   EXPECT_FALSE(session.KeysLeft());
   Page page = Screen().CopyPage(1);
   for (int row = 4; row <= 22; ++row) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
-  EXPECT_EQ(page.At(24, 2 + static_cast<int>(CentreText(kNoticeLine).size()) - 1).foreground, 15);
+  EXPECT_EQ(page.At(24, 2 + static_cast<int>(CentreText(kNoticeLine).size()) - 1).Foreground, 15);
   EXPECT_EQ(Screen().CursorRow(), 4);
   EXPECT_EQ(Screen().Foreground(), session.State.Style.UserColour);
 }

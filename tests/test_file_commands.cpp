@@ -465,9 +465,9 @@ TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossC
   Page page = Screen().CopyVisiblePage();
   EXPECT_EQ(e2e::ProgramSession::RowText(page, 4), "File Already Exists!");
   EXPECT_EQ(e2e::ProgramSession::RowText(page, 5), "Overwrite? (Y/N) N");
-  EXPECT_EQ(page.At(4, 1).foreground, 12);
-  EXPECT_EQ(page.At(5, 18).foreground, 12);
-  EXPECT_EQ(page.At(4, 1).background, session.State.Style.BackColour);
+  EXPECT_EQ(page.At(4, 1).Foreground, 12);
+  EXPECT_EQ(page.At(5, 18).Foreground, 12);
+  EXPECT_EQ(page.At(4, 1).Background, session.State.Style.BackColour);
   EXPECT_EQ(session.State.Files.ProgressPhase, 1);
 
   // Y: the one row saved turns the indicator once, from its first phase.
@@ -483,7 +483,7 @@ TEST_F(FileCommandsSessionTest, TheQuestionIsLightRedAndTheIndicatorTurnsAcrossC
   std::string drawn;
   for (int step = 0; step < 5; ++step) {
     ProgressSpinner(session.State.Files);
-    drawn += static_cast<char>(Screen().CopyVisiblePage().At(24, 45).glyph);
+    drawn += static_cast<char>(Screen().CopyVisiblePage().At(24, 45).Glyph);
   }
   EXPECT_EQ(drawn, "-\\|/-");
   EXPECT_EQ(session.State.Files.ProgressPhase, 4);

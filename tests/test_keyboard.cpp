@@ -174,15 +174,15 @@ class LineInput : public ::testing::Test {
     Screen().OpenScreen();
     Screen().SetTextWindow(4, 22);
     Screen().SetBeepHandler([this] { ++beeps; });
-    Keyboard().Reset();
-    Keyboard().SetStarveHandler([this] {
+    Keys().Reset();
+    Keys().SetStarveHandler([this] {
       if (script.empty()) throw std::runtime_error("the editor wants more keys than the test gave");
-      Keyboard().Push(script.front());
+      Keys().Push(script.front());
       script.pop_front();
     });
   }
   void TearDown() override {
-    Keyboard().SetStarveHandler(nullptr);
+    Keys().SetStarveHandler(nullptr);
     Screen().SetBeepHandler(nullptr);
   }
 
@@ -202,7 +202,7 @@ class LineInput : public ::testing::Test {
 
   void ExpectNoMark() {
     const Page page = Screen().CopyVisiblePage();
-    for (const Cell& cell : page.cells) ASSERT_FALSE(cell.marked);
+    for (const Cell& cell : page.Cells) ASSERT_FALSE(cell.Marked);
   }
 
   std::deque<std::string> script;
@@ -259,14 +259,14 @@ TEST_F(LineInput, InsertionMarkShowsWhileWaiting) {
   Screen().MoveCursor(10, 1);
   std::vector<bool> markedAtPos;
   script.clear();
-  Keyboard().SetStarveHandler([&] {
+  Keys().SetStarveHandler([&] {
     const Page page = Screen().CopyVisiblePage();
-    markedAtPos.push_back(page.At(10, 11).marked && page.At(10, 11).markColour == 14);
+    markedAtPos.push_back(page.At(10, 11).Marked && page.At(10, 11).MarkColour == 14);
     int marks = 0;
-    for (const Cell& cell : page.cells) marks += cell.marked;
+    for (const Cell& cell : page.Cells) marks += cell.Marked;
     EXPECT_EQ(marks, 1);
-    Keyboard().Push(markedAtPos.size() == 1 ? "ab" : markedAtPos.size() == 2 ? "a" : kLeft);
-    if (markedAtPos.size() == 4) Keyboard().Push("\r");
+    Keys().Push(markedAtPos.size() == 1 ? "ab" : markedAtPos.size() == 2 ? "a" : kLeft);
+    if (markedAtPos.size() == 4) Keys().Push("\r");
   });
   // " USER: ? " fills columns 1-9: after "a", pos 1 is column 11.
   ReadLine(" USER: ");
@@ -342,7 +342,7 @@ TEST_F(LineInput, ALineFarLongerThanTheWindow) {
   Screen().MoveCursor(22, 1);
   std::vector<std::string> keys = Typed(typed) + kHome;
   script.assign(keys.begin(), keys.end());
-  Keyboard().SetStarveHandler([this, &typed] {
+  Keys().SetStarveHandler([this, &typed] {
     if (script.empty()) {
       // Home done: the line's start is on the top row, after the blanks that
       // replaced the scrolled-off prompt.
@@ -350,7 +350,7 @@ TEST_F(LineInput, ALineFarLongerThanTheWindow) {
       EXPECT_EQ(RowText(22), typed.substr(71 + 17 * 80, 80));
       script = {"<", kEnd, "\r"};
     }
-    Keyboard().Push(script.front());
+    Keys().Push(script.front());
     script.pop_front();
   });
   const std::string line = ReadLine(" USER: ");
@@ -416,7 +416,7 @@ void ExpectEchoAroundMark(const std::string& line, std::size_t pos, int top, int
   const Page page = Screen().CopyVisiblePage();
   int markAt = -1;
   for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    if (!page.cells[static_cast<std::size_t>(i)].marked) continue;
+    if (!page.Cells[static_cast<std::size_t>(i)].Marked) continue;
     ASSERT_EQ(markAt, -1) << "two insertion marks";
     markAt = i;
   }
@@ -427,7 +427,7 @@ void ExpectEchoAroundMark(const std::string& line, std::size_t pos, int top, int
   for (int cell = first; cell < last; ++cell) {
     const long long p = static_cast<long long>(pos) + (cell - markAt);
     if (p < 0 || p >= static_cast<long long>(line.size())) continue;
-    ASSERT_EQ(page.cells[static_cast<std::size_t>(cell)].glyph, static_cast<std::uint8_t>(line[static_cast<std::size_t>(p)]))
+    ASSERT_EQ(page.Cells[static_cast<std::size_t>(cell)].Glyph, static_cast<std::uint8_t>(line[static_cast<std::size_t>(p)]))
         << "position " << p << " of a line of " << line.size() << ", insertion point " << pos;
   }
 }
@@ -448,7 +448,7 @@ TEST_F(LineInput, RandomEditingKeepsTheEchoInStepWithTheLine) {
     std::string line;
     std::size_t pos = 0;
     int keysLeft = 4000;
-    Keyboard().SetStarveHandler([&] {
+    Keys().SetStarveHandler([&] {
       ExpectEchoAroundMark(line, pos, top, bottom);
       std::string key;
       if (keysLeft-- <= 0) {
@@ -460,7 +460,7 @@ TEST_F(LineInput, RandomEditingKeepsTheEchoInStepWithTheLine) {
         key = next(3) != 0 ? std::string(1, static_cast<char>('a' + next(26))) : choices[next(static_cast<std::uint32_t>(choices.size()))];
       }
       ModelEdit(line, pos, key);
-      Keyboard().Push(key);
+      Keys().Push(key);
     });
     EXPECT_EQ(ReadLine(" USER: "), line);
     ExpectNoMark();

@@ -18,21 +18,21 @@ namespace {
 class PasteFeederTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keyboard().Reset();
+    Keys().Reset();
     feeder_.Attach();
   }
   void TearDown() override {
     feeder_.Detach();
-    Keyboard().Reset();
+    Keys().Reset();
   }
 
   // Takes keys as the program does (waiting when none is queued) until the
   // queue and the feeder are empty.
   std::vector<std::string> TakeAll() {
     std::vector<std::string> keys;
-    while (!Keyboard().Empty() || feeder_.Pending()) {
-      Keyboard().WaitUntilQueued();
-      keys.push_back(Keyboard().ReadKey());
+    while (!Keys().Empty() || feeder_.Pending()) {
+      Keys().WaitUntilQueued();
+      keys.push_back(Keys().ReadKey());
     }
     return keys;
   }
@@ -69,7 +69,7 @@ TEST_F(PasteFeederTest, TypedKeysWaitBehindThePasteAndEscapeDropsItsRest) {
 
   // With no paste pending, typed keys go straight to the queue.
   feeder_.Type("q");
-  EXPECT_EQ(Keyboard().Size(), 1);
+  EXPECT_EQ(Keys().Size(), 1);
 }
 
 // Keys that come faster than anyone types are a paste: none is lost while

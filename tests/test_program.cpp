@@ -70,7 +70,7 @@ TEST(Conversation, TurnDetailsInProcess) {
   ASSERT_EQ(session.State.Vocabulary.WordTable.Count(), 2);
   EXPECT_EQ(session.State.Vocabulary.WordTable.Row(1).Word, "CAF\x82");
   EXPECT_EQ(session.State.Vocabulary.WordTable.Row(2).Word, "NA\xEFVE");
-  EXPECT_EQ(Screen().CopyPage(1).At(8, 2).foreground, 14);   // the reply in the program's colour
+  EXPECT_EQ(Screen().CopyPage(1).At(8, 2).Foreground, 14);   // the reply in the program's colour
 
   // An empty line with words known is answered from them and teaches nothing.
   session.Say("");

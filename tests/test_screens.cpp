@@ -45,8 +45,8 @@ TEST(DrawFramedLine, DrawsThreeRowsAndParksAtTheEndOfTheWindow) {
   middle.replace(69, 3, "OLD");
   EXPECT_EQ(ProgramSession::RowText(page, 24), middle);
   EXPECT_EQ(ProgramSession::RowText(page, 25), kDoubleBottom);
-  EXPECT_EQ(page.At(24, 36).foreground, 12);
-  EXPECT_EQ(page.At(25, 80).background, 1);
+  EXPECT_EQ(page.At(24, 36).Foreground, 12);
+  EXPECT_EQ(page.At(25, 80).Background, 1);
   // Nothing scrolled; the cursor waits at the end of the last row.
   EXPECT_EQ(screen.CursorRow(), 25);
   EXPECT_EQ(screen.CursorColumn(), 80);
@@ -61,12 +61,12 @@ TEST(SetUpScreens, FramesEveryPageAndLeavesBlackCellsBesideTheTextsOnPagesOneToT
     EXPECT_EQ(ProgramSession::RowText(page, 2), Framed(CentreText(kTitle)));
     EXPECT_EQ(ProgramSession::RowText(page, 24), Framed(CentreText(kNoticeLine)));
     EXPECT_EQ(ProgramSession::RowText(page, 25), kDoubleBottom);
-    EXPECT_EQ(page.At(1, 1).foreground, 15);
-    EXPECT_EQ(page.At(1, 1).background, 1);
+    EXPECT_EQ(page.At(1, 1).Foreground, 15);
+    EXPECT_EQ(page.At(1, 1).Background, 1);
     int expectedBeside = p == 0 ? 1 : 0;
-    EXPECT_EQ(page.At(2, 79).background, expectedBeside);
-    EXPECT_EQ(page.At(24, 79).background, expectedBeside);
-    EXPECT_EQ(page.At(12, 40).background, 1);
+    EXPECT_EQ(page.At(2, 79).Background, expectedBeside);
+    EXPECT_EQ(page.At(24, 79).Background, expectedBeside);
+    EXPECT_EQ(page.At(12, 40).Background, 1);
   }
   EXPECT_EQ(Screen().WorkPage(), 1);
   EXPECT_EQ(Screen().VisiblePage(), 1);
@@ -83,7 +83,7 @@ TEST(SetUpScreens, VersionPageRowsAndColours) {
   struct ColouredCell {
     int Row, Column, Colour;
   } colours[] = {{5, 1, 15}, {9, 1, 14}, {9, 36, 14}, {20, 32, 12}};
-  for (const ColouredCell& r : colours) EXPECT_EQ(page.At(r.Row, r.Column).foreground, r.Colour) << "row " << r.Row;
+  for (const ColouredCell& r : colours) EXPECT_EQ(page.At(r.Row, r.Column).Foreground, r.Colour) << "row " << r.Row;
   // Our notices: green in row 13, grey in 15 and 16, magenta in 18.
   struct Notice {
     int Row, Colour;
@@ -93,7 +93,7 @@ TEST(SetUpScreens, VersionPageRowsAndColours) {
     ASSERT_FALSE(text.empty()) << "row " << n.Row;
     std::size_t first = text.find_first_not_of(' ');
     EXPECT_EQ(text, CentreText(text.substr(first))) << "centred, row " << n.Row;
-    EXPECT_EQ(page.At(n.Row, static_cast<int>(first) + 1).foreground, n.Colour) << "row " << n.Row;
+    EXPECT_EQ(page.At(n.Row, static_cast<int>(first) + 1).Foreground, n.Colour) << "row " << n.Row;
   }
   for (int row : {11, 12, 14, 17, 19, 21, 22}) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
 }
@@ -109,12 +109,12 @@ TEST(SetUpScreens, HelpPageShowsTheEntriesAfterTheHeadingScrolledOut) {
                            "#COLOUR.....Change colours", "#NEW........Start Again"};
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(ProgramSession::RowText(page, 4 + i), std::string(20, ' ') + entries[i]);
-    EXPECT_EQ(page.At(4 + i, 21).foreground, 11);
+    EXPECT_EQ(page.At(4 + i, 21).Foreground, 11);
   }
   EXPECT_EQ(ProgramSession::RowText(page, 18), std::string(20, ' ') + "#QUIT.......QUIT!");
-  EXPECT_EQ(page.At(18, 21).foreground, 12);
+  EXPECT_EQ(page.At(18, 21).Foreground, 12);
   EXPECT_EQ(ProgramSession::RowText(page, 21), std::string(31, ' ') + "Press any key...");
-  EXPECT_EQ(page.At(21, 32).foreground, 14);
+  EXPECT_EQ(page.At(21, 32).Foreground, 14);
   for (int row : {16, 17, 19, 20, 22}) EXPECT_EQ(ProgramSession::RowText(page, row), "") << row;
 }
 
@@ -141,7 +141,7 @@ TEST(NoticeBox, TheNoticeLineCoversEveryMessageShownThere) {
   ShowNoticeMessage(session.State.Style, "Communication-buffer overflow", 12);
   ShowNoticeMessage(session.State.Style, "Loading...", 15);
   EXPECT_EQ(ProgramSession::RowText(Screen().CopyPage(1), 24), Framed(CentreText("Loading...")));
-  EXPECT_EQ(Screen().CopyPage(1).At(24, 79).background, 1);
+  EXPECT_EQ(Screen().CopyPage(1).At(24, 79).Background, 1);
 }
 
 TEST(ClearConversation, EmptiesRowsFourToTwentyTwoAndLeavesTheCursorAtRowFour) {
@@ -151,10 +151,10 @@ TEST(ClearConversation, EmptiesRowsFourToTwentyTwoAndLeavesTheCursorAtRowFour) {
   Page page = Screen().CopyPage(1);
   for (int row = 4; row <= 22; ++row) {
     EXPECT_EQ(ProgramSession::RowText(page, row), "");
-    EXPECT_EQ(page.At(row, 1).background, 3);
+    EXPECT_EQ(page.At(row, 1).Background, 3);
   }
-  EXPECT_EQ(page.At(23, 1).background, 3);
-  EXPECT_EQ(page.At(2, 1).background, 1);   // the title box is not touched
+  EXPECT_EQ(page.At(23, 1).Background, 3);
+  EXPECT_EQ(page.At(2, 1).Background, 1);   // the title box is not touched
   EXPECT_EQ(Screen().CursorRow(), 4);
   EXPECT_EQ(Screen().CursorColumn(), 1);
   EXPECT_EQ(Screen().Foreground(), 15);

@@ -108,9 +108,9 @@ TEST_F(ConversationWindow, ScrollingMovesOnlyTheWindowAndBlanksInTheBackground) 
   const Page page = Work();
   EXPECT_EQ(RowText(page, 3), RowOf("title"));
   EXPECT_EQ(RowText(page, 23), RowOf("notice"));
-  EXPECT_EQ(page.At(22, 40).background, 1);
-  EXPECT_EQ(page.At(21, 1).background, 1);
-  EXPECT_EQ(page.At(20, 1).background, 0);
+  EXPECT_EQ(page.At(22, 40).Background, 1);
+  EXPECT_EQ(page.At(21, 1).Background, 1);
+  EXPECT_EQ(page.At(20, 1).Background, 0);
 }
 
 TEST_F(ConversationWindow, LineFeedsFarBelowTheWindowClearItWithoutLeavingIt) {
@@ -161,12 +161,12 @@ TEST_F(ConversationWindow, EveryByteIsAGlyphExceptTheFiveControls) {
   screen.PrintText(all);
   // 7 draws nothing; 8 steps back onto byte 6, which the tab's blanks cover.
   const Page page = Work();
-  for (int b = 0; b <= 5; ++b) EXPECT_EQ(page.At(4, b + 1).glyph, b);
+  for (int b = 0; b <= 5; ++b) EXPECT_EQ(page.At(4, b + 1).Glyph, b);
   EXPECT_EQ(RowText(page, 4).substr(6), RowOf("").substr(6));
   // After "\r" (13) the rest goes on from column 1 of row 5: bytes 14-255.
-  EXPECT_EQ(page.At(5, 1).glyph, 14);
-  EXPECT_EQ(page.At(5, 80).glyph, 93);
-  EXPECT_EQ(page.At(8, 2).glyph, 255);
+  EXPECT_EQ(page.At(5, 1).Glyph, 14);
+  EXPECT_EQ(page.At(5, 80).Glyph, 93);
+  EXPECT_EQ(page.At(8, 2).Glyph, 255);
 }
 
 struct ZoneCase {
@@ -214,7 +214,7 @@ TEST_F(ConversationWindow, ClearsRespectTheTextWindow) {
   for (int row = 1; row <= 25; ++row) {
     const bool inside = row >= 4 && row <= 22;
     EXPECT_EQ(RowText(page, row), std::string(80, inside ? ' ' : 'z')) << row;
-    EXPECT_EQ(page.At(row, 80).background, inside ? 4 : 0) << row;
+    EXPECT_EQ(page.At(row, 80).Background, inside ? 4 : 0) << row;
   }
   EXPECT_EQ(CursorOf(screen), (Cursor{4, 1}));
 
@@ -298,13 +298,13 @@ TEST_F(ConversationWindow, InsertionMarkIsRemovedByPrintingOverIt) {
   screen.DrawInsertionMark();
   EXPECT_EQ(CursorOf(screen), (Cursor{10, 6}));
   Cell cell = Work().At(10, 5);
-  EXPECT_TRUE(cell.marked);
-  EXPECT_EQ(cell.markColour, 14);
-  EXPECT_EQ(cell.glyph, 'a') << "the mark leaves the character";
+  EXPECT_TRUE(cell.Marked);
+  EXPECT_EQ(cell.MarkColour, 14);
+  EXPECT_EQ(cell.Glyph, 'a') << "the mark leaves the character";
 
   screen.MoveCursor(10, 5);
   screen.PrintText("a");
-  EXPECT_FALSE(Work().At(10, 5).marked);
+  EXPECT_FALSE(Work().At(10, 5).Marked);
 }
 
 // A glyph printed without the lock is drawn only when the screen is next
@@ -383,7 +383,7 @@ TEST(TextScreenThreads, AnotherThreadSeesEachPrintAsOneChange) {
   std::thread watcher([&] {
     const std::uint64_t now = screen.WaitForChange(start, 10000);
     const Page copy = screen.CopyVisiblePage();
-    woke = now != start && copy.At(1, 1).glyph == 'h';
+    woke = now != start && copy.At(1, 1).Glyph == 'h';
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   screen.PrintText(std::string(300, 'h'));
