@@ -547,6 +547,11 @@ var KivoPage = (function () {
   }
 
   function conversationEvent(kind, text) {
+    // The latest event of each kind stands in the browser's performance
+    // timeline ("kivo:prompt", "kivo:notice" ...), where profiling tools and
+    // the page's tests see, for one, how long an import took.
+    performance.clearMarks('kivo:' + kind);
+    performance.mark('kivo:' + kind);
     page.waitingForKey = kind === 'key';
     if (kind === 'line') announce('USER: ' + text);
     else if (kind === 'reply') announce('KIVO: ' + text);
