@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/import_speed/read_and_split.h"
 #include "engine/vocabulary.h"
 #include "storage/record_file.h"
 #include "storage/vocabulary_file.h"
@@ -124,27 +124,10 @@ double CpuSeconds(const timeval& userAfter, const timeval& userBefore, const tim
   return seconds(userAfter) - seconds(userBefore) + seconds(systemAfter) - seconds(systemBefore);
 }
 
-// The least that any import must do: read the file in 64 kB blocks and
-// split it into words at blanks, commas and line ends, each byte's class
-// looked up in a table (as bench/import_speed/read_and_split.c does).
-// Returns the words.
+// The words of `path` as the floor splits them (read_and_split.h).
 std::size_t ReadAndSplit(const std::string& path) {
-  static constexpr auto kSeparator = [] {
-    std::array<unsigned char, 256> separator{};
-    separator[' '] = separator[','] = separator['\t'] = separator['\n'] = separator['\r'] = 1;
-    return separator;
-  }();
   int fd = open(path.c_str(), O_RDONLY);
-  static unsigned char block[1 << 16];
-  std::size_t words = 0;
-  unsigned char inWord = 0;
-  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
-    for (ssize_t i = 0; i < got; ++i) {
-      unsigned char isWord = !kSeparator[block[i]];
-      words += isWord & !inWord;
-      inWord = isWord;
-    }
-  }
+  const std::size_t words = ReadAndSplitWords(fd);
   close(fd);
   return words;
 }
