@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kGreeting = " KIVO : Hi There!, type #QUIT to EXIT or #? for HELP";
 constexpr const char* kUserPrompt = " USER: ";
 constexpr const char* kSpeakerTag = " KIVO: ";
-constexpr int kLastConversationRow = kConversationBottom;
 
 void Dispatch(ConversationState& state, const CommandTable& commands, const char* line) {
   state.Turn.CurrentLine = line;
@@ -44,11 +43,11 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
     state.Turn.CurrentLine = NextImportItem(state.Files);
     return true;
   }
-  if (screen.CursorRow() > kLastConversationRow) {
+  if (screen.CursorRow() > kConversationBottom) {
     Dispatch(state, commands, "#CLS");
     return false;
   }
-  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
   state.Events->PromptShown();
   state.Turn.CurrentLine = ReadLine(kUserPrompt);
   state.Events->LineTaken(state.Turn.CurrentLine);
@@ -79,7 +78,7 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
     screen.PrintText(kGreeting, Ending::NewLine);
     turn.GreetingPending = false;
   }
-  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
 
   if (files.ImportActive && ImportAtEnd(files)) FinishImport(files, state.Style);
   if (!ReadTurnLine(state, commands)) return;

@@ -76,7 +76,6 @@ inline WordKey KeyOf(std::string_view word) {
   return key;
 }
 
-
 struct WordRow {
   std::string Word;
   std::string Start;   // "1" once the word has begun a sentence, else "0"

@@ -47,7 +47,7 @@ void DispatchCommand(const CommandTable& commands, ConversationState& state) {
     echo = command->Body(state, std::string_view(line).substr(command->Word.size()));
   }
 
-  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
   if (echo == EchoedLine::Keep) return;
   if (echo == EchoedLine::Replace) echoRow = kConversationTop;
   // Blank the echoed command so the next prompt takes its place.

@@ -61,7 +61,7 @@ EchoedLine EraseVocabulary(VocabularyState& vocabulary, const ScreenStyle& style
   vocabulary.WordTable.Clear();
   vocabulary.QuestionWordTable.Clear();
   vocabulary.Kept.Remember(vocabulary.WordTable, vocabulary.QuestionWordTable);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   return EchoedLine::Keep;
 }
 
@@ -109,7 +109,7 @@ EchoedLine ChangeColours(ScreenStyle& style) {
   screen.SetBackground(style.BackColour);
   screen.ClearWholeScreen();
   DrawScreenFrame();
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   return EchoedLine::Replace;
 }
 

@@ -30,7 +30,7 @@ void ReportError(ConversationState& state, int number) {
 
   ShowErrorUntilKey(state.Style, *state.Events, ErrorText(number));
 
-  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
   SetConversationWindow();
 }
 

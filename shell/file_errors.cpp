@@ -55,7 +55,7 @@ void FileErrorHandler(ConversationState& state, int number) {
   std::string message = ErrorText(number);
   if (number == kErrorFileNotFound) message += " : " + state.Files.ErrorFileName;
   ShowErrorUntilKey(state.Style, *state.Events, message);
-  Screen().SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
   SetConversationWindow();
   EndFileCommand(state.Files);
 }

@@ -48,7 +48,7 @@ EchoedLine ImportText(ConversationState& state) {
   // The notice window stays set: the spinner and the no-words reply go there.
   ShowNoticeMessage(state.Style, "Loading...", kStatusColour);
   state.Events->NoticeShown("Loading...", ConversationEvents::Notice::Status);
-  screen.SetColour(state.Style.UserColour, state.Style.BackColour);
+  UseUserColours(state.Style);
   EndFileCommand(files);
   return EchoedLine::Keep;
 }

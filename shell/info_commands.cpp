@@ -81,7 +81,7 @@ void ShowInformationPage(const ScreenStyle& style, ConversationEvents& events, i
   }
   const int mainPage = MainPage(style);
   screen.SetPages(style.PagesOnDemand ? mainPage : -1, mainPage);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ EchoedLine ShowWordCounts(const VocabularyState& vocabulary, const ScreenStyle& 
   screen.PrintText(CentreText("Question Words : " + std::to_string(vocabulary.QuestionWordTable.Count())),
                    Ending::NewLine);
   screen.PrintEnding(Ending::NewLine);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   return EchoedLine::Keep;
 }
 
@@ -133,7 +133,7 @@ EchoedLine ReviewPages(const ScreenStyle& style, ConversationEvents& events) {
     WaitForOneKey(events, KeyWait::Page);
   }
   screen.SetPages(kConversationPage, kConversationPage);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   return EchoedLine::Erase;
 }
 
@@ -144,7 +144,7 @@ EchoedLine ClearScreen(const ScreenStyle& style) {
   SetConversationWindow();
   screen.ClearTextWindow();
   DrawScreenFrame();
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   return EchoedLine::Replace;
 }
 

@@ -118,6 +118,8 @@ void ShowNoticeMessage(const ScreenStyle& style, const std::string& text, int fo
   DrawFramedLine(text);
 }
 
+void UseUserColours(const ScreenStyle& style) { Screen().SetColour(style.UserColour, style.BackColour); }
+
 void SetUpScreens(const ScreenStyle& style) {
   TextScreen& screen = Screen();
   screen.OpenScreen();
@@ -145,7 +147,7 @@ void SetUpScreens(const ScreenStyle& style) {
     DrawHelpPage(style, false);
   }
   screen.SetPages(mainPage, mainPage);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   SetConversationWindow();
 }
 
@@ -175,12 +177,12 @@ void DrawVersionPage(const ScreenStyle& style) {
   screen.MoveCursor(kVersionPageKeyRow, 1);
   screen.SetForeground(kLightRed);
   PrintCentredLine(kPressAnyKey);
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
 }
 
 void DrawHelpPage(const ScreenStyle& style, bool onDemand) {
   TextScreen& screen = Screen();
-  screen.SetColour(style.UserColour, style.BackColour);
+  UseUserColours(style);
   screen.ClearTextWindow();
 
   // 24 rows of text in a 19-row window: the heading frame and the two empty

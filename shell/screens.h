@@ -33,6 +33,8 @@ void DrawFramedLine(const std::string& text);
 void DrawScreenFrame();
 void ClearConversation(int background);
 void ShowNoticeMessage(const ScreenStyle& style, const std::string& text, int foreground);
+// Prints from here on in UserColour on BackColour, as the conversation does.
+void UseUserColours(const ScreenStyle& style);
 // Prepares every page at start-up, then leaves the main page shown and
 // drawn on, in UserColour on BackColour, with the conversation window set.
 void SetUpScreens(const ScreenStyle& style);

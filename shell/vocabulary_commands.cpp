@@ -19,8 +19,6 @@ namespace kivo {
 
 namespace {
 
-void UseUserColours(const ScreenStyle& style) { Screen().SetColour(style.UserColour, style.BackColour); }
-
 // Both commands begin alike: the handling, the cleared window, the heading.
 void BeginVocabularyCommand(ConversationState& state) {
   BeginFileCommand(state.Files, "");
