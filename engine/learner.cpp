@@ -14,9 +14,7 @@
 #include <bit>
 #include <cstdint>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "console/byte_match.h"
 
 namespace kivo {
 
@@ -54,11 +52,8 @@ struct WindowBits {
 #ifdef __SSE2__
 // Sixteen bytes at once: bit i for byte i.
 WindowBits ClassifySixteen(const char* bytes) {
-  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-  const __m128i marks = _mm_or_si128(_mm_or_si128(equal('.'), equal('!')), equal('?'));
-  const __m128i separators = _mm_or_si128(marks, _mm_or_si128(equal(' '), equal(',')));
-  return {static_cast<std::uint16_t>(_mm_movemask_epi8(separators)), static_cast<std::uint16_t>(_mm_movemask_epi8(marks))};
+  const unsigned marks = MatchSixteen(bytes, '.', '!', '?');
+  return {marks | MatchSixteen(bytes, ' ', ','), marks};
 }
 #endif
 

@@ -17,14 +17,12 @@
 #include <new>
 #include <optional>
 
+#include "console/byte_match.h"
 #include "console/numbers.h"
 #include "console/error_numbers.h"
 #include "storage/atomic_save.h"
 #include "storage/interrupted_calls.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kivo {
 
@@ -71,11 +69,7 @@ constexpr std::array<bool, 256> kTextStops = [] {
 std::size_t FindTextStop(const unsigned char* data, std::size_t pos, std::size_t limit) {
 #ifdef __SSE2__
   for (; limit - pos >= 16; pos += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    auto equal = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal('\n'), equal('\r')), _mm_or_si128(equal(','), equal('"'))),
-                                       equal(static_cast<char>(kEndOfFileMark)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const unsigned mask = MatchSixteen(data + pos, '\n', '\r', ',', '"', kEndOfFileMark);
     if (mask != 0) return pos + static_cast<std::size_t>(std::countr_zero(mask));
   }
 #endif
