@@ -48,7 +48,9 @@ inline std::uint64_t PaddedBlock(const char* bytes, std::size_t count) {
 
 }  // namespace word_key_detail
 
-inline WordKey KeyOf(std::string_view word) {
+// Always inlined, as Find is: the web edition's compiler otherwise leaves
+// both as calls, which nearly doubles the learner's time in the page.
+[[gnu::always_inline]] inline WordKey KeyOf(std::string_view word) {
   using word_key_detail::MixBlock;
   const std::size_t size = word.size();
   WordKey key;
@@ -105,9 +107,9 @@ class VocabularyTable {
   // Any row from 0 to Capacity().
   const WordRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
-  // The lowest row in use holding `word`, or 0. Inline: the learner looks
-  // up every word of every line.
-  int Find(std::string_view word) const {
+  // The lowest row in use holding `word`, or 0. Always inlined: the learner
+  // looks up every word of every line.
+  [[gnu::always_inline]] int Find(std::string_view word) const {
     const WordKey key = KeyOf(word);
     for (std::size_t slot = HomeSlot(key.Hash);; slot = NextSlot(slot)) {
       const IndexSlot& taken = index_[slot];
