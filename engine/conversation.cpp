@@ -54,11 +54,8 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
   return true;
 }
 
-// Kept out of ConversationTurn's try block: in the web edition, where an
-// exception is caught through the page's script, every call made inside a
-// try block goes out through the script and back, and an import makes
-// several such calls per item; one call to this function makes one.
-[[gnu::noinline]] void TurnBody(ConversationState& state, const CommandTable& commands) {
+// One turn: a typed line or one import item.
+void OneTurn(ConversationState& state, const CommandTable& commands) {
   TextScreen& screen = Screen();
   TurnState& turn = state.Turn;
   FileSession& files = state.Files;
@@ -103,6 +100,22 @@ bool ReadTurnLine(ConversationState& state, const CommandTable& commands) {
   PrintReply(state);
 }
 
+// A turn, and while an import goes on, the turns of its items one after
+// another, each after a look for an interruption as at the loop head.
+//
+// Kept out of ConversationTurn's try block, and the items' turns with it:
+// in the web edition, where an exception is caught through the page's
+// script, every call made inside a try block goes out through the script
+// and back. One call to this function makes one such trip for a whole
+// import instead of one per item.
+[[gnu::noinline]] void TurnBody(ConversationState& state, const CommandTable& commands) {
+  for (;;) {
+    OneTurn(state, commands);
+    if (!state.Files.ImportActive) return;
+    Keys().ThrowIfInterrupted();
+  }
+}
+
 // Sends a raised error to the handling in force (general or file).
 void HandleRaisedError(ConversationState& state, int number) {
   if (state.Files.Handling == ErrorHandling::File) {
@@ -141,7 +154,6 @@ void ConversationTurn(ConversationState& state, const CommandTable& commands) {
 
 void RunConversation(ConversationState& state, const CommandTable& commands) {
   for (;;) {
-    // An import learns item after item without waiting for a key.
     Keys().ThrowIfInterrupted();
     ConversationTurn(state, commands);
   }

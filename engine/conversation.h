@@ -12,8 +12,10 @@ namespace kivo {
 // Once a front-end interrupted the keyboard, it ends by KeyboardInterrupt
 // instead, at the next turn or key wait.
 void RunConversation(ConversationState& state, const CommandTable& commands);
-// One turn from the loop head (for tests): reads a line or an import item,
-// and learns, answers or dispatches it. Errors are reported inside.
+// One turn from the loop head (for tests): reads a line, and learns, answers
+// or dispatches it. While an import goes on, the turn goes on with its items,
+// one after another, as the loop head would take them. Errors are reported
+// inside.
 void ConversationTurn(ConversationState& state, const CommandTable& commands);
 
 }  // namespace kivo
