@@ -187,10 +187,11 @@ void VocabularyTable::AddLink(int fromRow, int toRow) {
   }
   char digits[16];
   auto written = std::to_chars(digits, digits + sizeof digits, toRow);
-  links.append(digits, written.ptr);
+  const std::string_view entry(digits, static_cast<std::size_t>(written.ptr - digits));
+  links.append(entry);
   links.push_back(kBar);
   ++bars;
-  NoteEntry(fromRow, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  NoteEntry(fromRow, entry);
 }
 
 std::string_view VocabularyTable::LinkAt(int row, int n) const {
