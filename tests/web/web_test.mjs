@@ -150,25 +150,32 @@ async function checkPage(url) {
     await page.getByRole('button', { name: /^Download BIG\.TXT / }).waitFor({ timeout: 60000 });
     await page.locator('#screen-box').click();   // the screen's keys take the click
     await typeLine(page, '#CLS');
-    await typeLine(page, '#TEXT');
-    await waitForScreen(page, 'Text File to Load');
-    await page.evaluate(() => performance.clearMarks());
-    const importStart = Date.now();
-    await typeLine(page, 'BIG.TXT');
     // The import's own time: from its "Loading..." notice to the prompt
     // after it, as the page's performance timeline holds them.
-    const ownSeconds = await page.waitForFunction(() => {
-      const notice = performance.getEntriesByName('kivo:notice')[0];
-      const prompt = performance.getEntriesByName('kivo:prompt')[0];
-      return notice && prompt && prompt.startTime > notice.startTime && (prompt.startTime - notice.startTime) / 1000;
-    }, null, { timeout: 120000, polling: 50 }).then((handle) => handle.jsonValue()).catch(() => NaN);
+    const timedImport = async () => {
+      await typeLine(page, '#TEXT');
+      await waitForScreen(page, 'Text File to Load');
+      await page.evaluate(() => performance.clearMarks());
+      await typeLine(page, 'BIG.TXT');
+      return page.waitForFunction(() => {
+        const notice = performance.getEntriesByName('kivo:notice')[0];
+        const prompt = performance.getEntriesByName('kivo:prompt')[0];
+        return notice && prompt && prompt.startTime > notice.startTime && (prompt.startTime - notice.startTime) / 1000;
+      }, null, { timeout: 120000, polling: 50 }).then((handle) => handle.jsonValue()).catch(() => NaN);
+    };
+    const importStart = Date.now();
+    const ownSeconds = await timedImport();
     await typeLine(page, '##');
     const imported = await waitForScreen(page, /Question Words : [1-9]/, 120000);
     const importSeconds = (Date.now() - importStart) / 1000;
     check(imported, '#TEXT of a 10 MB text learns its words and question words', await screenText(page));
+    // The first import also waits for the browser to compile the program's
+    // busiest code fully; the same text again shows the page's own pace.
+    const againSeconds = await timedImport();
+    const megabytesPerSecond = (seconds) => `${(bigText.length / 1e6 / seconds).toFixed(1)} MB/s (${seconds.toFixed(3)} s)`;
     console.log(`#TEXT in the page: ${(bigText.length / 1e6 / importSeconds).toFixed(1)} MB/s ` +
                 `(10 MB in ${importSeconds.toFixed(2)} s, wall time, with the keys around it); ` +
-                `the import alone ${(bigText.length / 1e6 / ownSeconds).toFixed(1)} MB/s (${ownSeconds.toFixed(3)} s)`);
+                `the import alone ${megabytesPerSecond(ownSeconds)}, the same text again ${megabytesPerSecond(againSeconds)}`);
 
     // --- a save that the browser refuses to store is not reported saved ----
     await page.evaluate(() => {
